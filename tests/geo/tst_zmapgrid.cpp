@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -576,6 +577,8 @@ void TestZMapGrid::kilometreLabels_data()
         << extent(350000, 4420000, 100000) << 10000.0 << 0.25 << false;
     QTest::newRow("100 m on 8 km: crowded")
         << extent(409500, 4380500, 8000) << 100.0 << 0.0 << false;
+    QTest::newRow("2 km on 64 km with a graticule")
+        << extent(403500, 4399000, 64000) << 2000.0 << 0.02 << false;
 }
 
 // Kilometre labels read in kilometres with their leading digits apart, stay inside the sheet,
@@ -662,6 +665,30 @@ void TestZMapGrid::kilometreLabels()
                                 labels.at(j).main));
         // The box holds the drawn text.
         QVERIFY2(darkPixels(image, label.ink.toAlignedRect()) > 0, qPrintable(where));
+    }
+    // Every n-th line is labelled, n the same along each direction and counted from 0, with
+    // the same lines at both ends.
+    for (bool vertical : { true, false }) {
+        QMap<double, int> ends;
+        for (const ZKilometerLabel &label : labels) {
+            if (label.vertical == vertical) {
+                QVERIFY(std::abs(label.value / interval - std::round(label.value / interval)) <
+                        1e-9);
+                ends[label.value] += 1;
+            }
+        }
+        const QList<double> values = ends.keys();
+        for (double v : values)
+            QVERIFY2(ends.value(v) == 2, qPrintable(QString::number(v)));
+        if (values.size() < 2)
+            continue;
+        const double step = values.at(1) - values.at(0);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY(std::abs(values.at(i) - values.at(i - 1) - step) < 1e-6 ||
+                    std::abs(std::fmod(values.at(i) - values.at(i - 1), step)) < 1e-6);
+        for (double v : values)
+            QVERIFY2(std::abs(v / step - std::round(v / step)) < 1e-9,
+                     qPrintable(QString::number(v)));
     }
     // No ink outside the boxes of the labels: in the band, every dark pixel lies in a box.
     for (int y = 0; y < image.height(); ++y) {

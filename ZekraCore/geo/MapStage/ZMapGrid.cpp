@@ -340,7 +340,8 @@ namespace {
 // edge, the horizontal ones from the left to the right edge. False when the stage has no
 // kilometres to mark or the extent has no area.
 bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
-                    QList<KmLine> &verticals, QList<KmLine> &horizontals)
+                    QList<KmLine> &verticals, QList<KmLine> &horizontals, double *xDrawn = nullptr,
+                    double *yDrawn = nullptr)
 {
     // On a geographic sheet the lines would be degrees labelled as kilometres.
     if (!ZMapGrid::kilometerGridAllowed(stage))
@@ -355,6 +356,10 @@ bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
     // itself; the grid keeps the value it was given.
     const double xi = ZMapGrid::drawnInterval(kilometerInterval(grid->xInterval()), s.width());
     const double yi = ZMapGrid::drawnInterval(kilometerInterval(grid->yInterval()), s.height());
+    if (xDrawn)
+        *xDrawn = xi;
+    if (yDrawn)
+        *yDrawn = yi;
     // The lines stand at the multiples of the interval, so that a grid of whole kilometres
     // marks whole kilometres whatever the extent's corner.
     {
@@ -402,6 +407,67 @@ void kilometreText(double metres, QString &lead, QString &main)
 
 } // namespace
 
+namespace {
+
+// The label steps tried, finest first: every line, then every n-th line counted from 0, n
+// being 1, 2 or 5 times a power of ten.
+constexpr int kKmLabelSteps[] = { 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
+
+// One line's labels, one at each end, and its number counted from 0 in steps of the interval.
+struct KmLineLabels
+{
+    qint64 index = 0;
+    QList<ZKilometerLabel> ends;
+};
+
+bool meetsAny(const QRectF &ink, const QList<QRectF> &others, double gap)
+{
+    const QRectF spaced = ink.adjusted(-gap, -gap, gap, gap);
+    return std::any_of(others.cbegin(), others.cend(),
+                       [&spaced](const QRectF &other) { return spaced.intersects(other); });
+}
+
+// The labels of every n-th line with the smallest n whose labels keep apart from each other;
+// a line whose label meets one of the inks already placed (reserved for other labels) stays
+// unlabelled.
+QList<ZKilometerLabel> everyNthLine(const QList<KmLineLabels> &lines, QList<QRectF> &inked,
+                                    double gap)
+{
+    QList<ZKilometerLabel> chosen;
+    QList<QRectF> chosenInks;
+    for (int n : kKmLabelSteps) {
+        chosen.clear();
+        chosenInks.clear();
+        bool clear = true;
+        for (const KmLineLabels &line : lines) {
+            if (line.index % n != 0)
+                continue;
+            bool own = false;
+            bool other = false;
+            for (const ZKilometerLabel &label : line.ends) {
+                own = own || meetsAny(label.ink, chosenInks, gap);
+                other = other || meetsAny(label.ink, inked, gap);
+            }
+            if (own) {
+                clear = false;
+                break;
+            }
+            if (other)
+                continue;
+            for (const ZKilometerLabel &label : line.ends) {
+                chosen.append(label);
+                chosenInks.append(label.ink);
+            }
+        }
+        if (clear)
+            break;
+    }
+    inked.append(chosenInks);
+    return chosen;
+}
+
+} // namespace
+
 QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF &rect,
                                                  QPaintDevice *device,
                                                  const QList<QRectF> &reserved) const
@@ -409,7 +475,10 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
     QList<ZKilometerLabel> placed;
     QList<KmLine> verticals;
     QList<KmLine> horizontals;
-    if (m_gridType != kKilometer || !kilometerLines(this, stage, rect, verticals, horizontals))
+    double xi = 1;
+    double yi = 1;
+    if (m_gridType != kKilometer ||
+        !kilometerLines(this, stage, rect, verticals, horizontals, &xi, &yi))
         return placed;
     const QFontMetricsF metrics =
         device ? QFontMetricsF(labelFont(), device) : QFontMetricsF(labelFont());
@@ -421,10 +490,18 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
     const double below = metrics.descent();
     const double gap = std::max(2.0, h / 4);
     const QRectF sheet(0, 0, stage->width(), stage->height());
+    constexpr double kTolerance = 1e-6;
+    const QRectF face =
+        rect.normalized().adjusted(kTolerance, kTolerance, -kTolerance, -kTolerance);
+    // With a border band the labels stand in it, never over the map face; a sheet without one
+    // labels inside, kept on the sheet.
+    const bool band =
+        face.left() > sheet.left() + kTolerance || face.top() > sheet.top() + kTolerance;
     QList<QRectF> inked = reserved;
 
-    const auto place = [&](double value, bool vertical, const QPointF &end, bool first) {
-        ZKilometerLabel label;
+    // The label at one end of a line; false when it cannot stand there.
+    const auto make = [&](double value, bool vertical, const QPointF &end, bool first,
+                          ZKilometerLabel &label) {
         label.value = value;
         label.vertical = vertical;
         kilometreText(value, label.lead, label.main);
@@ -444,36 +521,44 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
                 QPointF(first ? end.x() - 5 - above : end.x() + 5 + below, end.y() - w / 2);
             label.ink = QRectF(label.origin.x() - below, label.origin.y(), above + below, w);
         }
-        // Kept inside the sheet, whose edge would cut it; a label larger than the sheet is
-        // left out.
-        if (sheet.width() > 0 && sheet.height() > 0) {
-            if (label.ink.width() > sheet.width() || label.ink.height() > sheet.height())
-                return;
-            const double dx = label.ink.left() < sheet.left()
-                ? sheet.left() - label.ink.left()
-                : std::min(0.0, sheet.right() - label.ink.right());
-            const double dy = label.ink.top() < sheet.top()
-                ? sheet.top() - label.ink.top()
-                : std::min(0.0, sheet.bottom() - label.ink.bottom());
-            label.origin += QPointF(dx, dy);
-            label.ink.translate(dx, dy);
-        }
-        const QRectF spaced = label.ink.adjusted(-gap, -gap, gap, gap);
-        for (const QRectF &other : qAsConst(inked)) {
-            if (spaced.intersects(other))
-                return;
-        }
-        inked.append(label.ink);
-        placed.append(label);
+        if (!(sheet.width() > 0 && sheet.height() > 0))
+            return true;
+        // Kept inside the sheet, whose edge would cut it: moved along the edge, and across it
+        // only on a sheet without a border band; a label larger than the sheet is left out.
+        if (label.ink.width() > sheet.width() || label.ink.height() > sheet.height())
+            return false;
+        double dx = label.ink.left() < sheet.left()
+            ? sheet.left() - label.ink.left()
+            : std::min(0.0, sheet.right() - label.ink.right());
+        double dy = label.ink.top() < sheet.top()
+            ? sheet.top() - label.ink.top()
+            : std::min(0.0, sheet.bottom() - label.ink.bottom());
+        if (band && vertical)
+            dy = 0;
+        else if (band)
+            dx = 0;
+        label.origin += QPointF(dx, dy);
+        label.ink.translate(dx, dy);
+        const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+        return onSheet.contains(label.ink) && (!band || !face.intersects(label.ink));
     };
-    for (const KmLine &line : qAsConst(verticals)) {
-        place(line.value, true, line.first, true);
-        place(line.value, true, line.second, false);
-    }
-    for (const KmLine &line : qAsConst(horizontals)) {
-        place(line.value, false, line.first, true);
-        place(line.value, false, line.second, false);
-    }
+    const auto labelsOf = [&](const QList<KmLine> &lines, bool vertical, double interval) {
+        QList<KmLineLabels> result;
+        for (const KmLine &line : lines) {
+            KmLineLabels labels;
+            labels.index = qRound64(line.value / interval);
+            ZKilometerLabel first;
+            ZKilometerLabel second;
+            if (!make(line.value, vertical, line.first, true, first) ||
+                !make(line.value, vertical, line.second, false, second))
+                continue;
+            labels.ends = { first, second };
+            result.append(labels);
+        }
+        return result;
+    };
+    placed.append(everyNthLine(labelsOf(verticals, true, xi), inked, gap));
+    placed.append(everyNthLine(labelsOf(horizontals, false, yi), inked, gap));
     return placed;
 }
 
