@@ -175,6 +175,7 @@ private slots:
     void propertiesAndDefaults();
     void drawnIntervals_data();
     void drawnIntervals();
+    void indexGridShowsColumnsAndRows();
     void gridList();
     void repaintsOnListedGridsOnly();
     void keepsGridsMadeInQml();
@@ -220,7 +221,8 @@ void TestZMapGrid::constructorIntervals_data()
 
     QTest::newRow("kilometre, 5000 wide") << true << 5000.0 << kKilometer << 1000.0;
     QTest::newRow("kilometre, 10000 wide") << true << 10000.0 << kKilometer << 1000.0;
-    QTest::newRow("index, 5000.9 wide") << true << 5000.9 << kIndexGrid << 1000.0;
+    // An index grid counts columns and rows: two of each.
+    QTest::newRow("index, 5000.9 wide") << true << 5000.9 << kIndexGrid << 2.0;
     QTest::newRow("kilometre, no stage") << false << 0.0 << kKilometer << 1e-8;
     QTest::newRow("graticule") << true << 5000.0 << kGraticule << 10.0;
     QTest::newRow("kilometre, width beyond int") << true << 1e300 << kKilometer << 1e9;
@@ -302,6 +304,25 @@ void TestZMapGrid::drawnIntervals_data()
         << kKilometer << kExtent << 0.0 << -5.0 << 0.0 << -5.0;
     QTest::newRow("kilometre, 1 on 510000 wide, south up")
         << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 1.0 << 1.0;
+}
+
+// A grid turned into an index grid shows its columns and rows in its intervals, not the
+// metres of the kilometre grid it was.
+void TestZMapGrid::indexGridShowsColumnsAndRows()
+{
+    auto map = makeMap(kExtent);
+    ZMapGrid grid(map.get(), kKilometer);
+    grid.setXInterval(100000);
+    grid.setYInterval(4);
+    QSignalSpy changes(&grid, &ZMapGrid::gridStyleChanged);
+    grid.setGridType(kIndexGrid);
+    QCOMPARE(grid.xInterval(), 2.0);
+    QCOMPARE(grid.yInterval(), 4.0);
+    QVERIFY(changes.count() >= 2);
+    grid.setXInterval(100000);
+    QCOMPARE(grid.xInterval(), 2.0);
+    grid.setXInterval(7);
+    QCOMPARE(grid.xInterval(), 7.0);
 }
 
 void TestZMapGrid::drawnIntervals()

@@ -216,12 +216,14 @@ void ZMapDecoration::draw(QPainter *painter)
             painter->restore();
         }
     }
-    // The kilometre grids' labels keep clear of the graticules' labels, whatever the order
-    // the grids are drawn in.
+    // The kilometre and index grids' labels keep clear of the graticules' labels, whatever
+    // the order the grids are drawn in.
     QList<QRectF> reserved;
     const bool kilometreLabels =
         std::any_of(m_grids.cbegin(), m_grids.cend(), [](const ZMapGrid *grid) {
-            return grid->gridType() == QLatin1String("Kilometer") && grid->showLabel();
+            return (grid->gridType() == QLatin1String("Kilometer") ||
+                    grid->gridType() == QLatin1String("IndexGrid")) &&
+                grid->showLabel();
         });
     if (kilometreLabels && stage) {
         for (ZMapGrid *grid : qAsConst(m_grids))

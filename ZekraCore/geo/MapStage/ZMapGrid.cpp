@@ -41,6 +41,13 @@ double powerOfTenBelow(double v)
     return std::pow(10.0, exponent - 1);
 }
 
+// An index grid's columns or rows: 2 to 50, the default for any other value.
+constexpr double kIndexDefault = 2;
+double indexCount(double v)
+{
+    return v >= 2 && v <= 50 ? v : kIndexDefault;
+}
+
 // A style size (line width, label size) within 0 .. kMaxStyleSize; NaN counts as 0.
 double boundedStyleSize(double v)
 {
@@ -95,6 +102,8 @@ ZMapGrid::ZMapGrid(ZMapStage *stage, const QString &gridType)
 {
     if (gridType == kGraticule) {
         m_xInterval = m_yInterval = 10.0;
+    } else if (gridType == kIndexGrid) {
+        m_xInterval = m_yInterval = kIndexDefault;
     } else {
         const double width = stage ? std::trunc(clampToInt(stage->spatialWidth())) : 0.0;
         m_xInterval = m_yInterval = powerOfTenBelow(width);
@@ -118,12 +127,12 @@ void ZMapGrid::setLineWidth(double width)
 
 void ZMapGrid::setXInterval(double interval)
 {
-    storeStyle(this, m_xInterval, interval);
+    storeStyle(this, m_xInterval, m_gridType == kIndexGrid ? indexCount(interval) : interval);
 }
 
 void ZMapGrid::setYInterval(double interval)
 {
-    storeStyle(this, m_yInterval, interval);
+    storeStyle(this, m_yInterval, m_gridType == kIndexGrid ? indexCount(interval) : interval);
 }
 
 void ZMapGrid::setLabelFontSize(double size)
@@ -159,6 +168,11 @@ void ZMapGrid::setStrokeStyle(int style)
 void ZMapGrid::setGridType(const QString &gridType)
 {
     storeStyle(this, m_gridType, gridType);
+    // An index grid's intervals are its columns and rows: what it draws, its fields show.
+    if (gridType == kIndexGrid) {
+        storeStyle(this, m_xInterval, indexCount(m_xInterval));
+        storeStyle(this, m_yInterval, indexCount(m_yInterval));
+    }
 }
 
 int ZMapGrid::mapBorderType() const
@@ -309,7 +323,7 @@ void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect,
     else if (m_gridType == kKilometer)
         drawKilometer(painter, stage, rect, reserved);
     else if (m_gridType == kIndexGrid)
-        drawIndexGrid(painter, stage, rect);
+        drawIndexGrid(painter, stage, rect, reserved);
 }
 
 QList<QRectF> ZMapGrid::labelAreas(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
@@ -600,14 +614,11 @@ void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &
     painter->restore();
 }
 
-void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect)
+void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                             const QList<QRectF> &reserved)
 {
-    if (!(m_xInterval >= 2 && m_xInterval <= 50))
-        m_xInterval = 2;
-    if (!(m_yInterval >= 2 && m_yInterval <= 50))
-        m_yInterval = 2;
-    const double nx = m_xInterval;
-    const double ny = m_yInterval;
+    const double nx = indexCount(m_xInterval);
+    const double ny = indexCount(m_yInterval);
     // Halves round upward.
     const double cw = std::floor(rect.width() / nx + 0.5);
     const double ch = std::floor(rect.height() / ny + 0.5);
@@ -656,6 +667,17 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
         painter->drawRect(QRectF(0, 0, W, H).adjusted(inset, inset, -inset, -inset));
         const double h = labelHeight();
         const QFontMetricsF metrics(painter->font(), painter->device());
+        // A label that would meet another grid's (the graticule's) is left out.
+        const double gap = std::max(2.0, h / 4);
+        const auto drawLabel = [&](const QPointF &baseline, const QString &text) {
+            const QRectF ink =
+                metrics.boundingRect(text).translated(baseline).adjusted(-gap, -gap, gap, gap);
+            const bool meets =
+                std::any_of(reserved.cbegin(), reserved.cend(),
+                            [&ink](const QRectF &other) { return ink.intersects(other); });
+            if (!meets)
+                painter->drawText(baseline, text);
+        };
 
         double previous = -qInf();
         for (int k = 1; k <= kMaxLines; ++k) {
@@ -677,8 +699,8 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
                 const QString text = indexColumnLabel(int(clampToInt(n)));
                 const double w = metrics.horizontalAdvance(text);
                 const double cx = (xl + xr) / 2;
-                painter->drawText(QPointF(cx - w / 2, top - 5), text);
-                painter->drawText(QPointF(cx - w / 2, bottom + h + 5), text);
+                drawLabel(QPointF(cx - w / 2, top - 5), text);
+                drawLabel(QPointF(cx - w / 2, bottom + h + 5), text);
             }
             if (right <= xr + cw / 2 || !(xr > previous))
                 break;
@@ -698,8 +720,8 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
                     QString::number(qint64(clampToInt(std::ceil((yb - top) / ch))));
                 const double w = metrics.horizontalAdvance(text);
                 const double y = (yt + yb) / 2 + h / 2;
-                painter->drawText(QPointF(left - w - 5, y), text);
-                painter->drawText(QPointF(right + 5, y), text);
+                drawLabel(QPointF(left - w - 5, y), text);
+                drawLabel(QPointF(right + 5, y), text);
             }
             if (bottom <= yb + ch / 2 || !(yb > previous))
                 break;
