@@ -6,6 +6,7 @@
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLineF>
@@ -229,8 +230,52 @@ void ZMapDecoration::draw(QPainter *painter)
         for (ZMapGrid *grid : qAsConst(m_grids))
             reserved += grid->labelAreas(painter, stage, content);
     }
+    // The grids pass under the shown point labels: their areas are cut out of the painting.
+    // The labels never overlap one another, so the even-odd rule leaves each one a hole.
+    painter->save();
+    if (!m_keptClear.isEmpty()) {
+        QPainterPath clip;
+        clip.setFillRule(Qt::OddEvenFill);
+        clip.addRect(mapBBX());
+        for (const QRectF &area : qAsConst(m_keptClear))
+            clip.addRect(area);
+        painter->setClipPath(clip, Qt::IntersectClip);
+    }
     for (ZMapGrid *grid : qAsConst(m_grids))
         grid->draw(painter, stage, content, reserved);
+    painter->restore();
+}
+
+void ZMapDecoration::setKeptClear(const QList<QRectF> &areas)
+{
+    if (areas == m_keptClear)
+        return;
+    m_keptClear = areas;
+    if (m_painter)
+        m_painter->update();
+}
+
+QList<QRectF> ZMapDecoration::gridLabelAreas()
+{
+    QList<QRectF> areas;
+    ZMapStage *stage = m_mapStage.data();
+    if (!stage)
+        return areas;
+    // The grids' own measures, as a picture at the stage's resolution draws them.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    const QRectF content = gridBBX();
+    for (ZMapGrid *grid : qAsConst(m_grids))
+        areas += grid->labelAreas(&painter, stage, content);
+    const QList<QRectF> graticules = areas;
+    for (ZMapGrid *grid : qAsConst(m_grids)) {
+        if (grid->gridType() != QLatin1String("Kilometer") || !grid->showLabel())
+            continue;
+        for (const ZKilometerLabel &label :
+             grid->kilometerLabels(stage, content, &probe, graticules))
+            areas += label.ink;
+    }
+    return areas;
 }
 
 void ZMapDecoration::onMapStageSizeChanged()
