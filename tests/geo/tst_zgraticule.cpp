@@ -409,9 +409,12 @@ void TestZGraticule::labelsReadInsideTheSheet()
         QVERIFY2(label.text.endsWith(label.meridian ? QLatin1Char('E') : QLatin1Char('N')),
                  qPrintable(label.text));
     }
-    // The parallels' labels do not fit into the band of 20 beside the graticule: they are
-    // left out on both sides rather than laid over the map face.
-    QVERIFY(labelsOf(labels, 39.8, false).isEmpty());
+    // The parallels' labels do not fit level into the band of 20 beside the graticule: they
+    // stand turned in it on both sides rather than over the map face.
+    const QList<ZGraticuleLabel> parallel = labelsOf(labels, 39.8, false);
+    QCOMPARE(parallel.size(), 2);
+    QVERIFY(parallel.at(0).turned && parallel.at(1).turned);
+    QCOMPARE(parallel.at(0).text, QStringLiteral("39°48′N"));
     for (const ZGraticuleLabel &label : labels)
         QVERIFY2(!label.rect.intersects(r.adjusted(1e-6, 1e-6, -1e-6, -1e-6)),
                  qPrintable(label.text));
@@ -545,11 +548,15 @@ void TestZGraticule::labelsAtRoundValues_data()
     QTest::addColumn<int>("epsg");
     QTest::addColumn<double>("xInterval");
     QTest::addColumn<double>("yInterval");
+    // The border band's width, and whether the parallels' labels stand turned in it.
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<bool>("turned");
 
-    QTest::newRow("WGS 84, 0.02 and 0.01") << 4326 << 0.02 << 0.01;
-    QTest::newRow("WGS 84, 0.05") << 4326 << 0.05 << 0.05;
-    QTest::newRow("WGS 84, 0.2") << 4326 << 0.2 << 0.2;
-    QTest::newRow("UTM 50N, 0.02 and 0.01") << 32650 << 0.02 << 0.01;
+    QTest::newRow("WGS 84, 0.02 and 0.01") << 4326 << 0.02 << 0.01 << 90.0 << false;
+    QTest::newRow("WGS 84, 0.05") << 4326 << 0.05 << 0.05 << 90.0 << false;
+    QTest::newRow("WGS 84, 0.2") << 4326 << 0.2 << 0.2 << 90.0 << false;
+    QTest::newRow("UTM 50N, 0.02 and 0.01") << 32650 << 0.02 << 0.01 << 90.0 << false;
+    QTest::newRow("UTM 50N, narrow band") << 32650 << 0.05 << 0.05 << 30.0 << true;
 }
 
 // A sheet of about 0.75 by 0.4 degrees near Beijing with a border band: every label stands on
@@ -561,10 +568,12 @@ void TestZGraticule::labelsAtRoundValues()
     QFETCH(int, epsg);
     QFETCH(double, xInterval);
     QFETCH(double, yInterval);
+    QFETCH(double, margin);
+    QFETCH(bool, turned);
     QRectF extent(115.93, 40.42, 0.75, -0.4);
     if (epsg != 4326)
         extent = QRectF(409000, 4475000, 64000, -44000);
-    auto map = makeMap(epsg == 4326 ? m_wgs84 : epsgWkt(epsg), extent, QSizeF(700, 480), 90);
+    auto map = makeMap(epsg == 4326 ? m_wgs84 : epsgWkt(epsg), extent, QSizeF(700, 480), margin);
     ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
     grid.setXInterval(xInterval);
     grid.setYInterval(yInterval);
@@ -582,6 +591,13 @@ void TestZGraticule::labelsAtRoundValues()
                 continue;
             QVERIFY2(!label.rect.intersects(r.adjusted(1e-6, 1e-6, -1e-6, -1e-6)),
                      qPrintable(label.text));
+            QVERIFY2(QRectF(0, 0, map->width(), map->height()).contains(label.ink),
+                     qPrintable(label.text));
+            // Level labels on the wide band, all alike where they stand turned.
+            if (meridian)
+                QVERIFY(!label.turned);
+            else if (turned)
+                QVERIFY2(label.turned, qPrintable(label.text));
             const double k = label.value / interval;
             QVERIFY2(std::abs(k - std::round(k)) < 1e-6, qPrintable(label.text));
             const bool low = meridian ? label.rect.center().y() < r.center().y()
@@ -592,7 +608,9 @@ void TestZGraticule::labelsAtRoundValues()
                  qPrintable(
                      QStringLiteral("%1 against %2 labels").arg(first.size()).arg(second.size())));
         const QList<double> values = first.keys();
-        QVERIFY2(values.size() >= 2, qPrintable(QString::number(values.size())));
+        QVERIFY2(
+            values.size() >= 2,
+            qPrintable(QStringLiteral("%1 values, meridians %2").arg(values.size()).arg(meridian)));
         // Every n-th line: one step between neighbours, itself a multiple of the interval,
         // and every value a multiple of that step counted from 0 degrees.
         const double step = values.at(1) - values.at(0);

@@ -432,17 +432,79 @@ struct LineLabels
     QList<ZGraticuleLabel> sides;
 };
 
+// Places label level beside the edge at p: above or below a meridian's end, left or right of
+// a parallel's, moved along the edge to stay on the sheet (and, without a border band, across
+// it too). Whether it lies on the sheet and, with a band, outside the map face.
+bool levelLabel(ZGraticuleLabel &label, const QPointF &p, int edge, double w, double h,
+                double above, double below, const QRectF &glyphs, const QRectF &sheet,
+                const QRectF &face, bool band)
+{
+    constexpr double kTolerance = 1e-6;
+    const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+    QPointF baseline;
+    if (label.meridian)
+        baseline =
+            QPointF(p.x() - w / 2, edge == ZGraticuleLine::Bottom ? p.y() + h + 5 : p.y() - 5);
+    else
+        baseline = QPointF(edge == ZGraticuleLine::Left ? p.x() - w - 5 : p.x() + 5, p.y() + h / 2);
+    QRectF ink(baseline.x(), baseline.y() - above, w, above + below);
+    double dx = ink.left() < sheet.left() ? sheet.left() - ink.left()
+                                          : std::min(0.0, sheet.right() - ink.right());
+    double dy = ink.top() < sheet.top() ? sheet.top() - ink.top()
+                                        : std::min(0.0, sheet.bottom() - ink.bottom());
+    // Along the edge a label may move to stay on the sheet; across it, never into the face.
+    if (band && label.meridian)
+        dy = 0;
+    else if (band)
+        dx = 0;
+    baseline += QPointF(dx, dy);
+    ink.translate(dx, dy);
+    label.baseline = baseline;
+    label.rect = QRectF(baseline.x(), baseline.y() - h, w, h);
+    label.ink = ink;
+    label.turned = false;
+    return onSheet.contains(ink) && (!band || !face.intersects(glyphs.translated(baseline)));
+}
+
+// Places a parallel's label turned a quarter clockwise in the side band at p, centred on the
+// line, moved along the edge to stay on the sheet. Whether it lies on the sheet, outside the
+// map face.
+bool turnedLabel(ZGraticuleLabel &label, const QPointF &p, int edge, double w, double h,
+                 double above, double below, const QRectF &glyphs, const QRectF &sheet,
+                 const QRectF &face)
+{
+    constexpr double kTolerance = 1e-6;
+    const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+    // The glyphs stand towards +x of the baseline, which runs down from origin.
+    QPointF origin(edge == ZGraticuleLine::Left ? p.x() - 5 - above : p.x() + 5 + below,
+                   p.y() - w / 2);
+    QRectF ink(origin.x() - below, origin.y(), above + below, w);
+    const double dy = ink.top() < sheet.top() ? sheet.top() - ink.top()
+                                              : std::min(0.0, sheet.bottom() - ink.bottom());
+    origin.ry() += dy;
+    ink.translate(0, dy);
+    // A point (x, y) of the level text lies at origin + (-y, x) once turned.
+    const QRectF turnedGlyphs(origin.x() - glyphs.bottom(), origin.y() + glyphs.left(),
+                              glyphs.height(), glyphs.width());
+    label.baseline = origin;
+    label.rect = QRectF(origin.x(), origin.y(), h, w).intersected(sheet);
+    label.ink = ink.intersected(sheet);
+    label.turned = true;
+    // The glyphs decide: the room the ink box keeps for a descent these texts do not use lies
+    // towards the sheet's edge.
+    return onSheet.contains(turnedGlyphs) && !face.intersects(turnedGlyphs);
+}
+
 // The labels of the lines of one direction: each candidate placed outside r beside its edge,
 // moved along the edge to stay on the sheet; a line whose label would reach into the map face
 // r or off the sheet on any side is left unlabelled, so that both sides label the same lines.
 QList<LineLabels> lineLabels(const QList<ZGraticuleLine> &lines, bool meridian, double interval,
                              ZMapStage *stage, const QRectF &r, double h, double above,
-                             double below, const QFontMetricsF &metrics)
+                             double below, const QFontMetricsF &metrics, bool turned)
 {
     const QRectF sheet(0, 0, stage->width(), stage->height());
     constexpr double kTolerance = 1e-6;
     const QRectF face = r.adjusted(kTolerance, kTolerance, -kTolerance, -kTolerance);
-    const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
     const bool band = r.left() > sheet.left() + kTolerance || r.top() > sheet.top() + kTolerance;
     QList<LineLabels> result;
     for (const ZGraticuleLine &line : lines) {
@@ -461,42 +523,11 @@ QList<LineLabels> lineLabels(const QList<ZGraticuleLine> &lines, bool meridian, 
         for (int i = 0; i < line.labelPoints.size() && fits; ++i) {
             const QPointF p = line.labelPoints.at(i);
             const int edge = line.edgeCodes.at(i);
-            QPointF baseline;
-            if (meridian)
-                baseline = QPointF(p.x() - w / 2,
-                                   edge == ZGraticuleLine::Bottom ? p.y() + h + 5 : p.y() - 5);
-            else
-                baseline = QPointF(edge == ZGraticuleLine::Left ? p.x() - w - 5 : p.x() + 5,
-                                   p.y() + h / 2);
-            QRectF ink(baseline.x(), baseline.y() - above, w, above + below);
-            // Along the edge a label may move to stay on the sheet; across it, never into the
-            // map face. A sheet without a border band labels inside, kept on the sheet.
-            if (!band) {
-                const double dx = ink.left() < sheet.left()
-                    ? sheet.left() - ink.left()
-                    : std::min(0.0, sheet.right() - ink.right());
-                const double dy = ink.top() < sheet.top()
-                    ? sheet.top() - ink.top()
-                    : std::min(0.0, sheet.bottom() - ink.bottom());
-                baseline += QPointF(dx, dy);
-                ink.translate(dx, dy);
-            } else if (meridian) {
-                const double dx = ink.left() < sheet.left()
-                    ? sheet.left() - ink.left()
-                    : std::min(0.0, sheet.right() - ink.right());
-                baseline.rx() += dx;
-                ink.translate(dx, 0);
-            } else {
-                const double dy = ink.top() < sheet.top()
-                    ? sheet.top() - ink.top()
-                    : std::min(0.0, sheet.bottom() - ink.bottom());
-                baseline.ry() += dy;
-                ink.translate(0, dy);
-            }
-            fits =
-                onSheet.contains(ink) && (!band || !face.intersects(glyphs.translated(baseline)));
-            const QRectF box(baseline.x(), baseline.y() - h, w, h);
-            labels.sides.append(ZGraticuleLabel { line.value, meridian, text, baseline, box, ink });
+            ZGraticuleLabel label { line.value, meridian, text, QPointF(), QRectF(), QRectF() };
+            fits = turned
+                ? turnedLabel(label, p, edge, w, h, above, below, glyphs, sheet, face)
+                : levelLabel(label, p, edge, w, h, above, below, glyphs, sheet, face, band);
+            labels.sides.append(label);
         }
         if (fits)
             result.append(labels);
@@ -574,8 +605,17 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
     QList<QRectF> inks;
     const auto place = [&](const QList<ZGraticuleLine> &lines, bool meridian) {
         const double interval = directionInterval(grid, stage, meridian);
-        const QList<LineLabels> candidates =
-            lineLabels(lines, meridian, interval, stage, r, h, above, below, metrics);
+        QList<LineLabels> candidates =
+            lineLabels(lines, meridian, interval, stage, r, h, above, below, metrics, false);
+        // The parallels' labels stand turned, all alike, when the side bands hold more of them
+        // so than level.
+        const bool band = r.left() > 1e-6 || r.top() > 1e-6;
+        if (!meridian && band) {
+            const QList<LineLabels> turned =
+                lineLabels(lines, meridian, interval, stage, r, h, above, below, metrics, true);
+            if (turned.size() > candidates.size())
+                candidates = turned;
+        }
         for (const LineLabels &line : everyNth(candidates, inks, gap)) {
             for (const ZGraticuleLabel &label : line.sides) {
                 placed.append(label);
@@ -631,8 +671,17 @@ void draw(QPainter *painter, ZMapStage *stage, ZMapGrid *grid, const QRectF &rec
         const QFontMetricsF metrics(painter->font(), painter->device());
         const QList<ZGraticuleLabel> placed =
             placeLabels(meridianLines, parallelLines, grid, stage, rect, metrics);
-        for (const ZGraticuleLabel &label : placed)
-            painter->drawText(label.baseline, label.text);
+        for (const ZGraticuleLabel &label : placed) {
+            if (!label.turned) {
+                painter->drawText(label.baseline, label.text);
+                continue;
+            }
+            painter->save();
+            painter->translate(label.baseline);
+            painter->rotate(90);
+            painter->drawText(QPointF(0, 0), label.text);
+            painter->restore();
+        }
     }
     painter->restore();
 }
