@@ -993,6 +993,24 @@ void TestZGeodataImportService::labelsGiveWayToGridLabelsAndMarkers()
                 crossed += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
     }
     QCOMPARE(crossed, 0);
+
+    // A finer graticule puts its labels elsewhere: the point labels give way to them again.
+    const auto meetsGridLabel = [&] {
+        const QList<QRectF> areas = decoration->gridLabelAreas();
+        for (ZSymbol *symbol : group->symbolChildren()) {
+            if (!ZMapLabels::isLabel(symbol) || !shapeOf(symbol)->isVisible())
+                continue;
+            const QRectF box = group->mapRectToItem(map, symbol->editorRectOnParent());
+            for (const QRectF &area : areas)
+                if (box.intersects(area))
+                    return true;
+        }
+        return false;
+    };
+    graticule->setXInterval(0.1);
+    graticule->setYInterval(0.1);
+    QVERIFY(meetsGridLabel());
+    QTRY_VERIFY(!meetsGridLabel());
 }
 
 // A label the layout hid shows as soon as it is no label of a sheet any more, however it leaves

@@ -299,13 +299,19 @@ void ZMapDecoration::followExplorer()
 
 void ZMapDecoration::followGrid(ZMapGrid *grid)
 {
-    connect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView,
+    connect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::onGridStyleChanged,
             Qt::UniqueConnection);
+}
+
+void ZMapDecoration::onGridStyleChanged()
+{
+    updateView();
+    emit gridStyleChanged();
 }
 
 void ZMapDecoration::unfollowGrid(ZMapGrid *grid)
 {
-    disconnect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView);
+    disconnect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::onGridStyleChanged);
 }
 
 void ZMapDecoration::updateView()

@@ -108,6 +108,8 @@ public:
 
 signals:
     void mapGridChanged();
+    // A listed grid's style changed (its labels may stand elsewhere).
+    void gridStyleChanged();
 
 private slots:
     // Takes the stage's size (truncated to whole units), then updateView.
@@ -115,6 +117,8 @@ private slots:
     // In the scene under the stage while another stage is the designer's current stage, with
     // the painted child laid over the visible part and repainted; otherwise out of the scene.
     void updateView();
+    // A listed grid's style changed: repaints and tells the stage.
+    void onGridStyleChanged();
 
 private:
     // Follows the live page view, which may come and go after the decoration is made.
