@@ -665,10 +665,10 @@ bool ZHistory::cancelGeoImports()
     return m_geodata && m_geodata->cancelImports();
 }
 
-bool ZHistory::importGeoImageFile(const QUrl &url)
+bool ZHistory::importGeoImageFile(const QUrl &url, bool blackTransparent)
 {
     if (m_geodata)
-        return m_geodata->addImageFile(url, true);
+        return m_geodata->addImageFile(url, true, blackTransparent);
     qCWarning(lcZekraHistory) << "importGeoImageFile: no geodata service installed";
     return false;
 }

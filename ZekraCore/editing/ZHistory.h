@@ -227,7 +227,9 @@ public:
     int geoImportPercent() const;
     Q_INVOKABLE bool cancelGeoImports();
     // The File menu's raster import: a file it refuses is a failed import, told to the user.
-    Q_INVOKABLE bool importGeoImageFile(const QUrl &url);
+    // blackTransparent (the dialog's choice for scanned maps) makes black pixels transparent
+    // besides the raster's own nodata value, alpha band or mask.
+    Q_INVOKABLE bool importGeoImageFile(const QUrl &url, bool blackTransparent = false);
     // A drop's offer: false, quietly, for a file that is no georeferenced raster.
     Q_INVOKABLE bool addGeoImageFile(const QUrl &url);
     Q_INVOKABLE bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,

@@ -34,8 +34,10 @@ public:
     // False when no import runs.
     virtual bool cancelImports() = 0;
     // True when the import started; false, with nothing started, when the file is refused.
-    // reportRefusal tells the user about a refused file as a failed import.
-    virtual bool addImageFile(const QUrl &url, bool reportRefusal) = 0;
+    // reportRefusal tells the user about a refused file as a failed import; blackTransparent
+    // makes black pixels transparent (scanned maps) besides the raster's own mask.
+    virtual bool addImageFile(const QUrl &url, bool reportRefusal,
+                              bool blackTransparent = false) = 0;
     virtual bool addShapeFile(const QUrl &url, bool needShape, const QString &mergeField,
                               const QString &textField) = 0;
 };

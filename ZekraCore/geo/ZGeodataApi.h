@@ -42,6 +42,8 @@
     X(GDALDestroyDriverManager)                                                                    \
     X(GDALGetDriverByName)                                                                         \
     X(GDALGetGeoTransform)                                                                         \
+    X(GDALGetMaskBand)                                                                             \
+    X(GDALGetMaskFlags)                                                                            \
     X(GDALGetMetadata)                                                                             \
     X(GDALGetProjectionRef)                                                                        \
     X(GDALGetRasterBand)                                                                           \

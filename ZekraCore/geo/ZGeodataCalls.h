@@ -24,6 +24,8 @@
 #define GDALDestroyDriverManager (zekraGeodata().GDALDestroyDriverManager)
 #define GDALGetDriverByName (zekraGeodata().GDALGetDriverByName)
 #define GDALGetGeoTransform (zekraGeodata().GDALGetGeoTransform)
+#define GDALGetMaskBand (zekraGeodata().GDALGetMaskBand)
+#define GDALGetMaskFlags (zekraGeodata().GDALGetMaskFlags)
 #define GDALGetMetadata (zekraGeodata().GDALGetMetadata)
 #define GDALGetProjectionRef (zekraGeodata().GDALGetProjectionRef)
 #define GDALGetRasterBand (zekraGeodata().GDALGetRasterBand)

@@ -223,15 +223,19 @@ Item {
         importGeoDataDialog.open()
     }
 
+    // The geodata dialog's choice for scanned maps, whose black pixels become transparent.
+    readonly property string scannedMapFilter: "扫描地图，黑色透明 (*.tif *.tiff)"
+
     // A vector file (by the clipboard's rule for dropped files) goes through its import
     // dialog; anything else goes to the raster import, which tells the user itself why a
-    // file it refuses (no projection, unreadable) was not imported.
-    function importGeoDataUrl(url) {
+    // file it refuses (no projection, unreadable) was not imported. blackTransparent (the
+    // scanned maps' choice) makes the raster's black pixels transparent.
+    function importGeoDataUrl(url, blackTransparent) {
         if (Clipboard.getVectorFile([url]).toString() !== "") {
             zDialogSet.openVectorImportDialog(url)
             return
         }
-        History.importGeoImageFile(url)
+        History.importGeoImageFile(url, blackTransparent === true)
     }
 
     function closeDocument() {

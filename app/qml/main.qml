@@ -428,8 +428,12 @@ Window {
         title: qsTr("导入地理数据")
         folderKind: "geodata"
         selectExisting: true
-        nameFilters: ["GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)"]
-        onAccepted: zActions.importGeoDataUrl(fileUrl)
+        // The third filter is the choice for scanned maps: their black pixels become
+        // transparent. Otherwise only a raster's nodata value, alpha band or mask does.
+        nameFilters: ["GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)",
+            zActions.scannedMapFilter]
+        onAccepted: zActions.importGeoDataUrl(fileUrl,
+                                              selectedNameFilter === zActions.scannedMapFilter)
     }
 
     // A geodata import that failed says why in a message box.

@@ -14,6 +14,7 @@
 #include "document/ZPage.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoWarp.h"
@@ -122,6 +123,8 @@ private slots:
     void largeVectorImportMakesItsSymbolsInSlices_data();
     void largeVectorImportMakesItsSymbolsInSlices();
     void rasterExportsAtItsOwnResolution();
+    void scannedMapChoice_data();
+    void scannedMapChoice();
 
 private:
     QVariant evaluate(const QString &expression) const;
@@ -253,7 +256,8 @@ void TestZGeodataImport::entryFollowsExportWhileADocumentIsOpen()
     evaluate(QStringLiteral("zActions.importGeoDataAction.trigger()"));
     QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.isOpen")).toBool());
     QCOMPARE(evaluate(QStringLiteral("importGeoDataDialog.nameFilters")).toStringList(),
-             QStringList({ "GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)" }));
+             QStringList({ "GeoTIFF影像 (*.tif *.tiff)", "矢量数据 (*.shp *.geojson *.gpkg)",
+                           "扫描地图，黑色透明 (*.tif *.tiff)" }));
     QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.cancel()")).toBool());
     QVERIFY(!history().canUndo());
 
@@ -701,6 +705,51 @@ void TestZGeodataImport::rasterExportsAtItsOwnResolution()
     QVERIFY2(pixelDegrees[0] > 1.5 * step, qPrintable(QString::number(pixelDegrees[0])));
     QVERIFY2(std::abs(pixelDegrees[1] - step) < step * 0.01,
              qPrintable(QString::number(pixelDegrees[1], 'g', 10)));
+}
+
+void TestZGeodataImport::scannedMapChoice_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<bool>("blackShown");
+    QTest::newRow("GeoTIFF, black kept") << 0 << true;
+    QTest::newRow("scanned map, black transparent") << 2 << false;
+}
+
+// A GeoTIFF with a black line and no nodata value keeps its black through the dialog's usual
+// choice; the scanned maps' choice makes black transparent.
+void TestZGeodataImport::scannedMapChoice()
+{
+    QFETCH(int, filter);
+    QFETCH(bool, blackShown);
+    const QString path = m_files.filePath(QStringLiteral("lines %1.tif").arg(filter));
+    QVERIFY(writeGeoTiff(path, QSize(20, 10), 10, 50, 0.01));
+    {
+        GDALDatasetH dataset = GDALOpen(path.toUtf8().constData(), GA_Update);
+        QVERIFY(dataset);
+        const QByteArray black(10, 0);
+        for (int band = 1; band <= 3; ++band)
+            QCOMPARE(GDALRasterIO(GDALGetRasterBand(dataset, band), GF_Write, 5, 0, 1, 10,
+                                  const_cast<char *>(black.constData()), 1, 10, GDT_Byte, 0, 0),
+                     CE_None);
+        GDALClose(dataset);
+    }
+    const int sheets = pageSymbols().size();
+    evaluate(QStringLiteral("zActions.importGeoDataAction.trigger()"));
+    QVERIFY(evaluate(QStringLiteral("importGeoDataDialog.answer('%1', "
+                                    "importGeoDataDialog.nameFilters[%2])")
+                         .arg(QUrl::fromLocalFile(path).toString())
+                         .arg(filter))
+                .toBool());
+    QTRY_COMPARE_WITH_TIMEOUT(pageSymbols().size(), sheets + 1, kImportTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+    auto *map = qobject_cast<ZPage *>(pageSymbols().constLast()->visual());
+    QVERIFY(map && map->symbolChildrenCount() == 1);
+    ZSymbolVisual *picture = map->symbolChildren().first()->visual();
+    QVERIFY(picture && picture->attribute());
+    const QImage image(picture->attribute()->property("file").toUrl().toLocalFile());
+    QCOMPARE(image.size(), QSize(20, 10));
+    QCOMPARE(qAlpha(image.pixel(5, 4)) == 255, blackShown);
+    QCOMPARE(image.pixel(4, 4), qRgba(240, 140, 20, 255));
 }
 
 ZEKRA_TEST_MAIN(TestZGeodataImport)

@@ -17,8 +17,8 @@ user would:
    in about its top-left corner: the picture grows and the letters keep their size;
 7. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program. The saved file,
    opened again, has the polygons' group below the place names' label group, and of the place
-   names those that fit show: "通州区运河商务区东侧" (which would lie over
-   "天安门广场北侧长安街") and "西山国家森林公园" (which would reach past the map area) are
+   names those that fit show: "天安门广场北侧长安街" (which would lie over the marker of
+   "通州区运河商务区东侧") and "西山国家森林公园" (which would reach past the map area) are
    hidden, the others show at 9 points (about 12 pixels high), none over another and all
    inside the map area.
 The screen of the sheet with the labels is saved as "map_labels.png" into OUTPUT_FOLDER.
@@ -45,8 +45,8 @@ DOCUMENT_NAME = "labels"
 # Letters are drawn black, anti-aliased: a dark pixel is one of them.
 DARK = (0, 0, 0)
 DARK_TOLERANCE = 60
-HIDDEN = {"通州区运河商务区东侧", "西山国家森林公园"}
-SHOWN = {"天安门广场北侧长安街", "丰台区南苑机场旧址", "长城"}
+HIDDEN = {"天安门广场北侧长安街", "西山国家森林公园"}
+SHOWN = {"通州区运河商务区东侧", "丰台区南苑机场旧址", "长城"}
 # The map panel's chosen tab, and the middle of its "宽" field from the tab's top left corner.
 TAB_BLUE = (32, 128, 208)
 WIDTH_FIELD = (251, 48)

@@ -11,16 +11,16 @@ X input as a user would:
    0.05 typed into both interval fields draws the graticule's meridians and parallels 0.05
    degrees apart; "+公里" adds a kilometre grid, whose lines and labels change the picture;
 4. the scale bar's button in the tools column (after the map sheet's) and a click below the
-   sheet place a black and white scale bar there, selected; "取自地图" of its panel links it to
-   the sheet: a round distance per segment whose ticks match the sheet, and the labels change;
-   a click on the picture selects the sheet, and its width "宽" typed smaller on the tab "地图"
-   draws the map larger: the linked bar follows (its drawing changes);
+   sheet place a black and white scale bar there, selected and linked to the sheet at once (a
+   round distance per segment whose ticks match the sheet); "取自地图" of its panel keeps it so;
+   "m" typed into its unit field "单位" converts the distance (the labels change from kilometres
+   to metres, 1000 times the number); a click on the picture selects the sheet, and its width
+   "宽" typed smaller on the tab "地图" draws the map larger: the linked bar follows (its
+   drawing changes);
 5. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program; the file holds
    the sheet, whose graticule has the double-line border and the typed interval, its kilometre
-   grid, and the scale
-   bar linked to the
-   sheet, with segments that match its scale, in "km"; the program started on it shows the border and
-   the bar again.
+   grid, and the scale bar linked to the sheet, with segments that match its scale, in "m";
+   the program started on it shows the border and the bar again.
 The screens of the border, of the placed bar with its panel, of the sheet drawn larger with
 the bar that followed it and of the reopened document are saved as "scalebar_border.png",
 "scalebar_bar.png", "scalebar_resized.png" and "scalebar_reopened.png" into OUTPUT_FOLDER.
@@ -60,6 +60,9 @@ BORDER_STEP = 29
 # 76 down of it.
 TYPE4_CELL = (86, 30)
 TAKE_FROM_MAP = (278, 76)
+# The unit field "单位", centred 318 pixels right and 34 down of that corner, and the unit typed.
+UNIT_FIELD = (318, 34)
+TYPED_UNIT = "m"
 # The scale bar's place: below the sheet's picture, past the sheet's band and its labels.
 BELOW_PICTURE = 70
 # The grid page: "+公里" is the second of the buttons that add a grid, 40 by 18 pixels and 2
@@ -201,7 +204,8 @@ def choose_scale_bar_creator(screen, app, main):
 
 
 def place_scale_bar(screen, app, main, page, picture, output_folder):
-    """Step 4: the scale bar's button, a click below the sheet, "取自地图"."""
+    """Step 4: the scale bar's button, a click below the sheet, "取自地图" (the bar placed on a
+    sheet in metres is linked to it already)."""
     choose_scale_bar_creator(screen, app, main)
     place = (picture[0] + 10, picture[3] + BELOW_PICTURE)
     area = (place[0] - 5, place[1] - 5, min(page[2], place[0] + 400), min(page[3], place[1] + 80))
@@ -219,23 +223,25 @@ def place_scale_bar(screen, app, main, page, picture, output_folder):
         fail("the selected scale bar shows no panel with its chosen type", app.end())
     corner = (cell[0] - TYPE4_CELL[0], cell[1] - TYPE4_CELL[1])
     bar_area = (bar[0] - 20, bar[1] - 30, bar[2] + 60, bar[3] + 5)
-    # The bar's labels are drawn once it holds still: they are what "取自地图" changes.
+    # The bar's labels are drawn once it holds still.
     if not wait_settled(screen, area_box(bar_area), app):
         fail("the scale bar's labels were not drawn", app.end())
-    before = screen.pixels()
-
-    def changed():
-        data = screen.pixels()
-        return sum(1 for y in range(bar_area[1], bar_area[3])
-                   for x in range(bar_area[0], bar_area[2])
-                   if screen.pixel(data, x, y) != screen.pixel(before, x, y)) > 10
     screen.click(corner[0] + TAKE_FROM_MAP[0], corner[1] + TAKE_FROM_MAP[1])
-    if not wait_for(changed, STEP_TIMEOUT, app):
-        save_screenshot(screen, output_folder, "scalebar_bar.png")
-        fail("\"取自地图\" did not change the scale bar's labels", app.end())
-    wait_settled(screen, area_box(bar_area), app)  # the new labels drawn whole
+    wait_settled(screen, area_box(bar_area), app)  # the labels drawn whole
     save_screenshot(screen, output_folder, "scalebar_bar.png")
-    return bar_area
+    return bar_area, corner
+
+
+def unit_typed(screen, app, corner, bar_area, output_folder):
+    """Step 4: "m" typed into the bar's unit field converts its distance: the labels change
+    (to metres, with three more digits each)."""
+    before = screen.grab(area_box(bar_area))
+    type_into(screen, (corner[0] + UNIT_FIELD[0], corner[1] + UNIT_FIELD[1]), TYPED_UNIT)
+    if picture_changed(screen, area_box(bar_area), before, app) is None:
+        save_screenshot(screen, output_folder, "scalebar_unit.png")
+        fail("the unit typed into the scale bar's panel did not change its labels", app.end())
+    wait_settled(screen, area_box(bar_area), app)
+    save_screenshot(screen, output_folder, "scalebar_unit.png")
 
 
 def sheet_drawn_larger(screen, app, main, picture, tab, bar_area, output_folder):
@@ -278,7 +284,8 @@ def scalebar_path(program, document, folders, tiff, output_folder, screen):
         kilometre_grid(screen, app, main, picture, tab, output_folder)
 
         # 4: the scale bar linked to the sheet, which is then drawn larger.
-        bar_area = place_scale_bar(screen, app, main, page, picture, output_folder)
+        bar_area, corner = place_scale_bar(screen, app, main, page, picture, output_folder)
+        unit_typed(screen, app, corner, bar_area, output_folder)
         sheet_drawn_larger(screen, app, main, picture, tab, bar_area, output_folder)
 
         # 5: Ctrl+S, a typed name, Enter; Ctrl+Q.
@@ -289,7 +296,7 @@ def scalebar_path(program, document, folders, tiff, output_folder, screen):
 
 def check_saved(fixture, saved, program):
     """The saved document: the sheet, its graticule with the double-line border, and the scale
-    bar with the sheet's kilometres per centimetre in "km"."""
+    bar with the sheet's distance per centimetre in the typed unit, metres."""
     listing, lines = saved_listing(fixture, saved, program)
     symbols = [line[2] for line in lines if line[:2] == ["symbol", "0"]]
     maps = [float(line[2]) for line in lines if line[:2] == ["map", "0"]]
@@ -303,11 +310,12 @@ def check_saved(fixture, saved, program):
              "there is no kilometre grid", listing.encode())
     kind, distance, unit, labels, segment, linked = bars[0]
     kilometres = maps[0]
-    # A round distance per segment, whose segment is as long as the map takes for it, and the
-    # link to the sheet read back.
-    if kind != "4" or unit != "km" or labels != "1" or linked != "1" or not kilometres > 0 or \
-            not round_distance(float(distance)) or \
-            abs(float(segment) * kilometres - float(distance)) > 1e-6 * float(distance):
+    # A round distance per segment in metres, whose segment is as long as the map takes for
+    # it, and the link to the sheet read back.
+    metres = kilometres * 1000
+    if kind != "4" or unit != TYPED_UNIT or labels != "1" or linked != "1" or \
+            not kilometres > 0 or not round_distance(float(distance)) or \
+            abs(float(segment) * metres - float(distance)) > 1e-6 * float(distance):
         fail("the scale bar does not match the sheet's %g km per centimetre" % kilometres,
              listing.encode())
     return kilometres

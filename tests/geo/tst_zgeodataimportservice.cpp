@@ -18,6 +18,8 @@
 #include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeodataImport.h"
+#include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapLabelStyleCommand.h"
 #include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -32,6 +34,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlContext>
@@ -268,6 +271,7 @@ private slots:
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
+    void labelsGiveWayToGridLabelsAndMarkers();
     void hiddenLabelShowsOnceOutOfItsSheet_data();
     void hiddenLabelShowsOnceOutOfItsSheet();
     void vectorImportOfManyFeatures();
@@ -289,8 +293,10 @@ private:
     {
         const QString path = file(QStringLiteral("crowded.shp"));
         if (!writeShapefile(path, 32633, wkbPoint,
+                            // East's label would lie on north's; its marker stands just
+                            // above north's label, which a label must not cover.
                             { { "POINT (500000 5600000)", "north", "天安门广场北侧长安街" },
-                              { "POINT (508000 5600000)", "east", "通州区运河商务区东侧" },
+                              { "POINT (508000 5603900)", "east", "通州区运河商务区东侧" },
                               { "POINT (500000 5584000)", "south", "丰台区南苑机场旧址" },
                               { "POINT (596000 5650000)", "edge", "边缘处的地名" } }))
             return nullptr;
@@ -788,7 +794,7 @@ void TestZGeodataImportService::labelsShowWhereTheyFit()
     QVERIFY(shown(QStringLiteral("通州区运河商务区东侧")));
     const QRectF east = boxOnMap(QStringLiteral("通州区运河商务区东侧"));
     QVERIFY(near(east.width(), size.width(), 1e-6) && near(east.height(), size.height(), 1e-6));
-    const QPointF point = map->spatial2Stage(QPointF(508000, 5600000));
+    const QPointF point = map->spatial2Stage(QPointF(508000, 5603900));
     QVERIFY2(near(east.left(), point.x() + 4 * 96.0 / 72, 1e-6) &&
                  near(east.center().y(), point.y(), 1e-6),
              qPrintable(text(east)));
@@ -902,6 +908,109 @@ void TestZGeodataImportService::labelsGetRoomWhenAGroupGoes()
     QTRY_VERIFY(shapeOf(north)->isVisible());
     stack()->undo();
     QTRY_VERIFY(!shapeOf(north)->isVisible());
+}
+
+// 200 labelled points on a sheet whose graticule labels stand inside the map (no border band):
+// no shown point label lies under a grid label or another point's marker, and the grid lines
+// pass under the shown labels (the decoration paints nothing inside them).
+void TestZGeodataImportService::labelsGiveWayToGridLabelsAndMarkers()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    map->setMapMargin(0);
+    ZMapDecoration *decoration = map->mapDecoration();
+    decoration->clearMapGrid(true);
+    auto *graticule = new ZMapGrid(map, QStringLiteral("Graticule"));
+    graticule->setXInterval(0.25);
+    graticule->setYInterval(0.25);
+    decoration->appendMapGrid(graticule);
+    QVERIFY(!decoration->gridLabelAreas().isEmpty());
+
+    QList<Row> rows;
+    quint32 seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(range));
+    };
+    const QStringList names { QStringLiteral("体育文化公园"), QStringLiteral("站"),
+                              QStringLiteral("北苑路口东"), QStringLiteral("河") };
+    for (int i = 0; i < 200; ++i) {
+        const double x = 402000 + next(196000), y = 5502000 + next(196000);
+        rows.append(
+            { QStringLiteral("POINT (%1 %2)").arg(x, 0, 'f', 0).arg(y, 0, 'f', 0).toUtf8(),
+              QStringLiteral("p%1").arg(i).toUtf8(),
+              (names.at(i % names.size()) + QString::number(i) + QStringLiteral("号")).toUtf8() });
+    }
+    const QString path = file(QStringLiteral("places200.shp"));
+    QVERIFY(writeShapefile(path, 32633, wkbPoint, rows));
+    const int before = map->symbolChildrenCount();
+    history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                           QStringLiteral("label"));
+    QTRY_VERIFY_WITH_TIMEOUT(map->symbolChildrenCount() > before, kImportTimeout);
+    ZPage *group = pageOf(map->symbolChildren().constLast());
+    QVERIFY(ZMapLabels::isLabelGroup(group));
+
+    const QList<QRectF> gridLabels = decoration->gridLabelAreas();
+    QList<QPair<QRectF, QPointF>> labels; // shown labels with their points
+    QList<QRectF> markers;
+    const ZMapLabelStyle style = ZMapLabels::style(group);
+    for (ZSymbol *symbol : group->symbolChildren()) {
+        const QRectF box = group->mapRectToItem(map, symbol->editorRectOnParent());
+        if (!ZMapLabels::isLabel(symbol)) {
+            markers << box;
+            continue;
+        }
+        if (!shapeOf(symbol)->isVisible())
+            continue;
+        const QPointF point = group->mapToItem(
+            map, symbol->editorRectOnParent().center() - ZMapLabels::centreOffset(symbol, style));
+        labels.append({ box, point });
+    }
+    QCOMPARE(markers.size(), 200);
+    QVERIFY2(labels.size() > 20 && labels.size() < 200, qPrintable(QString::number(labels.size())));
+    for (const auto &label : labels) {
+        for (const QRectF &grid : gridLabels)
+            QVERIFY2(!label.first.intersects(grid), qPrintable(text(label.first)));
+        for (const QRectF &marker : markers)
+            QVERIFY2(marker.contains(label.second) || !label.first.intersects(marker),
+                     qPrintable(text(label.first) + QStringLiteral(" over ") + text(marker)));
+    }
+
+    // The grid lines pass under the labels: nothing of the decoration inside them.
+    QCOMPARE(decoration->keptClear().size(), labels.size());
+    QImage picture(map->width(), map->height(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    decoration->draw(&painter);
+    painter.end();
+    int crossed = 0;
+    for (const auto &label : labels) {
+        const QRect inside = label.first.adjusted(1, 1, -1, -1)
+                                 .toAlignedRect()
+                                 .intersected(picture.rect().adjusted(1, 1, -1, -1));
+        for (int y = inside.top() + 1; y < inside.bottom(); ++y)
+            for (int x = inside.left() + 1; x < inside.right(); ++x)
+                crossed += qAlpha(picture.pixel(x, y)) > 0 ? 1 : 0;
+    }
+    QCOMPARE(crossed, 0);
+
+    // A finer graticule puts its labels elsewhere: the point labels give way to them again.
+    const auto meetsGridLabel = [&] {
+        const QList<QRectF> areas = decoration->gridLabelAreas();
+        for (ZSymbol *symbol : group->symbolChildren()) {
+            if (!ZMapLabels::isLabel(symbol) || !shapeOf(symbol)->isVisible())
+                continue;
+            const QRectF box = group->mapRectToItem(map, symbol->editorRectOnParent());
+            for (const QRectF &area : areas)
+                if (box.intersects(area))
+                    return true;
+        }
+        return false;
+    };
+    graticule->setXInterval(0.1);
+    graticule->setYInterval(0.1);
+    QVERIFY(meetsGridLabel());
+    QTRY_VERIFY(!meetsGridLabel());
 }
 
 // A label the layout hid shows as soon as it is no label of a sheet any more, however it leaves

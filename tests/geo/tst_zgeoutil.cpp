@@ -47,12 +47,17 @@ using PixelFunction = std::function<int(int x, int y, int band)>;
 
 // Writes a GeoTIFF of bytes in the EPSG reference code (none for 0) with the geotransform
 // (originX, pixel, 0, originY, 0, -pixel).
+// With alpha the last band is an alpha band; with a nodata value of 0 to 255 every band
+// declares it.
 bool writeGeoTiff(const QString &path, int width, int height, int bands, int code, double originX,
-                  double originY, double pixel, const PixelFunction &value)
+                  double originY, double pixel, const PixelFunction &value, bool alpha = false,
+                  int nodata = -1)
 {
     GDALDriverH driver = GDALGetDriverByName("GTiff");
+    char alphaOption[] = "ALPHA=YES";
+    char *options[] = { alpha ? alphaOption : nullptr, nullptr };
     GDALDatasetH dataset =
-        GDALCreate(driver, path.toUtf8().constData(), width, height, bands, GDT_Byte, nullptr);
+        GDALCreate(driver, path.toUtf8().constData(), width, height, bands, GDT_Byte, options);
     if (!dataset)
         return false;
     double transform[6] = { originX, pixel, 0, originY, 0, -pixel };
@@ -69,6 +74,8 @@ bool writeGeoTiff(const QString &path, int width, int height, int bands, int cod
         }
         ok = GDALRasterIO(GDALGetRasterBand(dataset, band + 1), GF_Write, 0, 0, width, height,
                           samples.data(), width, height, GDT_Byte, 0, 0) == CE_None;
+        if (ok && nodata >= 0)
+            ok = GDALSetRasterNoDataValue(GDALGetRasterBand(dataset, band + 1), nodata) == CE_None;
     }
     GDALClose(dataset);
     return ok;
@@ -319,6 +326,7 @@ private slots:
     void capsAndResamples();
     void pixelRules_data();
     void pixelRules();
+    void blackLinesSurviveReprojection();
     void reprojectsIntoTarget();
     void pixelsAsTwoSteps_data();
     void pixelsAsTwoSteps();
@@ -407,51 +415,82 @@ void TestZGeoUtil::capsAndResamples()
 void TestZGeoUtil::pixelRules_data()
 {
     QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("alpha");
+    QTest::addColumn<int>("nodata");
+    QTest::addColumn<bool>("blackTransparent");
     QTest::addColumn<PixelFunction>("value");
     QTest::addColumn<QList<QRgb>>("expected");
 
-    // Four pixels in a row; each function gives band b of pixel x.
-    QTest::newRow("rgb, black transparent") << 3 << PixelFunction([](int x, int, int b) {
+    // Four pixels in a row; each function gives band b of pixel x. Only the raster's own
+    // mask (nodata, alpha) makes a pixel transparent, black only by the scanned maps' choice.
+    const PixelFunction rgb = [](int x, int, int b) {
         const int pixels[4][3] = { { 0, 0, 0 }, { 0, 0, 1 }, { 200, 100, 50 }, { 255, 255, 255 } };
         return pixels[x][b];
-    })
-                                            << QList<QRgb> { qRgba(0, 0, 0, 0), qRgba(0, 0, 1, 255),
-                                                             qRgba(200, 100, 50, 255),
-                                                             qRgba(255, 255, 255, 255) };
-    QTest::newRow("grey, 0 transparent")
-        << 1 << PixelFunction([](int x, int, int) {
-               return QList<int> { 0, 1, 128, 255 }.at(x);
-           })
-        << QList<QRgb> { qRgba(0, 0, 0, 0), qRgba(1, 1, 1, 255), qRgba(128, 128, 128, 255),
-                         qRgba(255, 255, 255, 255) };
-    QTest::newRow("grey and alpha") << 2 << PixelFunction([](int x, int, int b) {
-        const int pixels[4][2] = { { 100, 0 }, { 100, 255 }, { 0, 255 }, { 60, 128 } };
-        return pixels[x][b];
-    })
-                                    << QList<QRgb> { qRgba(0, 0, 0, 0), qRgba(100, 100, 100, 255),
-                                                     qRgba(0, 0, 0, 255), qRgba(60, 60, 60, 128) };
-    QTest::newRow("four bands, the fourth ignored")
-        << 4 << PixelFunction([](int x, int, int b) {
-               const int pixels[4][4] = {
-                   { 10, 20, 30, 0 }, { 0, 0, 0, 255 }, { 1, 0, 0, 0 }, { 90, 80, 70, 255 }
-               };
+    };
+    const QList<QRgb> rgbOpaque { qRgba(0, 0, 0, 255), qRgba(0, 0, 1, 255),
+                                  qRgba(200, 100, 50, 255), qRgba(255, 255, 255, 255) };
+    QList<QRgb> rgbBlackClear = rgbOpaque;
+    rgbBlackClear[0] = qRgba(0, 0, 0, 0);
+    QTest::newRow("rgb, black kept") << 3 << false << -1 << false << rgb << rgbOpaque;
+    QTest::newRow("rgb, nodata 0") << 3 << false << 0 << false << rgb << rgbBlackClear;
+    QTest::newRow("rgb, black transparent by choice")
+        << 3 << false << -1 << true << rgb << rgbBlackClear;
+    QList<QRgb> rgbWhiteClear = rgbOpaque;
+    rgbWhiteClear[3] = qRgba(0, 0, 0, 0);
+    QTest::newRow("rgb, nodata 255") << 3 << false << 255 << false << rgb << rgbWhiteClear;
+
+    const PixelFunction grey = [](int x, int, int) { return QList<int> { 0, 1, 128, 255 }.at(x); };
+    const QList<QRgb> greyOpaque { qRgba(0, 0, 0, 255), qRgba(1, 1, 1, 255),
+                                   qRgba(128, 128, 128, 255), qRgba(255, 255, 255, 255) };
+    QList<QRgb> greyZeroClear = greyOpaque;
+    greyZeroClear[0] = qRgba(0, 0, 0, 0);
+    QTest::newRow("grey, 0 kept") << 1 << false << -1 << false << grey << greyOpaque;
+    QTest::newRow("grey, nodata 0") << 1 << false << 0 << false << grey << greyZeroClear;
+    QTest::newRow("grey, 0 transparent by choice")
+        << 1 << false << -1 << true << grey << greyZeroClear;
+
+    QTest::newRow("grey and alpha")
+        << 2 << false << -1 << false << PixelFunction([](int x, int, int b) {
+               const int pixels[4][2] = { { 100, 0 }, { 100, 255 }, { 0, 255 }, { 60, 128 } };
                return pixels[x][b];
            })
-        << QList<QRgb> { qRgba(10, 20, 30, 255), qRgba(0, 0, 0, 0), qRgba(1, 0, 0, 255),
-                         qRgba(90, 80, 70, 255) };
+        << QList<QRgb> { qRgba(0, 0, 0, 0), qRgba(100, 100, 100, 255), qRgba(0, 0, 0, 255),
+                         qRgba(60, 60, 60, 128) };
+    const PixelFunction fourBands = [](int x, int, int b) {
+        const int pixels[4][4] = {
+            { 10, 20, 30, 0 }, { 0, 0, 0, 255 }, { 1, 0, 0, 0 }, { 90, 80, 70, 128 }
+        };
+        return pixels[x][b];
+    };
+    QTest::newRow("rgb and alpha") << 4 << true << -1 << false << fourBands
+                                   << QList<QRgb> { qRgba(0, 0, 0, 0), qRgba(0, 0, 0, 255),
+                                                    qRgba(0, 0, 0, 0), qRgba(90, 80, 70, 128) };
 }
 
 void TestZGeoUtil::pixelRules()
 {
     QFETCH(int, bands);
+    QFETCH(bool, alpha);
+    QFETCH(int, nodata);
+    QFETCH(bool, blackTransparent);
     QFETCH(PixelFunction, value);
     QFETCH(QList<QRgb>, expected);
     const QString path = fixture(QStringLiteral("pixels.tif"));
-    QVERIFY(writeGeoTiff(path, expected.size(), 1, bands, 4326, 10, 50, 0.01, value));
+    QVERIFY(
+        writeGeoTiff(path, expected.size(), 1, bands, 4326, 10, 50, 0.01, value, alpha, nodata));
 
-    const Outcome outcome = convert(ZGeoUtil::translateGeoImage, path, m_wgs84);
-    QVERIFY(outcome.ok);
-    const QImage image = QImage(outcome.path).convertToFormat(QImage::Format_ARGB32);
+    auto outcome = std::make_shared<Outcome>();
+    ZGeoUtil::translateGeoImage(
+        path, m_wgs84,
+        [outcome](bool ok, const QString &out, const QRectF &) {
+            ++outcome->calls;
+            outcome->ok = ok;
+            outcome->path = out;
+        },
+        {}, blackTransparent);
+    QVERIFY(QTest::qWaitFor([&] { return outcome->calls > 0; }, kWait));
+    QVERIFY(outcome->ok);
+    const QImage image = QImage(outcome->path).convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(image.size(), QSize(expected.size(), 1));
     for (int x = 0; x < expected.size(); ++x) {
         const QRgb actual = image.pixel(x, 0);
@@ -463,6 +502,40 @@ void TestZGeoUtil::pixelRules()
                                 .arg(actual, 8, 16, QLatin1Char('0'))
                                 .arg(expected.at(x), 8, 16, QLatin1Char('0'))));
     }
+}
+
+// An RGB raster with black lines and no nodata, reprojected into UTM: the lines stay black in
+// the picture; only the area the reprojection leaves outside the data is transparent.
+void TestZGeoUtil::blackLinesSurviveReprojection()
+{
+    const QString path = fixture(QStringLiteral("lines.tif"));
+    const int width = 120, height = 90;
+    QVERIFY(writeGeoTiff(path, width, height, 3, 4326, 14, 46, 0.01,
+                         [](int x, int y, int) { return x % 10 == 0 || y % 10 == 0 ? 0 : 213; }));
+    const Outcome outcome = convert(ZGeoUtil::translateGeoImage, path, m_utm33);
+    QVERIFY(outcome.ok);
+    const QImage image = QImage(outcome.path).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(!image.isNull());
+    int black = 0, light = 0, clear = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) == 0)
+                ++clear;
+            else if (qRed(pixel) < 110 && qAlpha(pixel) == 255)
+                ++black;
+            else
+                ++light;
+        }
+    }
+    // About a fifth of the source's pixels lie on a line; the warp blends a line into its
+    // neighbours, so at least half of them stay mostly dark.
+    const double inside = black + light;
+    QVERIFY2(black > 0.1 * inside,
+             qPrintable(QStringLiteral("%1 black of %2").arg(black).arg(inside)));
+    // The tilted grid of UTM leaves corners without data, and nothing else.
+    QVERIFY(clear > 0);
+    QVERIFY2(clear < 0.2 * image.width() * image.height(), qPrintable(QString::number(clear)));
 }
 
 // EPSG:4326 into UTM zone 33N: warped once straight to the capped size, the rectangle's top
@@ -780,8 +853,9 @@ void TestZGeoUtil::failuresCallBack()
         QVERIFY(QDir(m_tempFolder).removeRecursively());
         QVERIFY(ZTestFiles::writeBytes(m_tempFolder.chopped(1), "not a folder"));
     }
-    const std::shared_ptr<Outcome> outcome =
-        start(image ? ZGeoUtil::translateGeoImage : ZGeoUtil::translateGeoVector, source, m_utm33);
+    const std::shared_ptr<Outcome> outcome = start(
+        image ? static_cast<Conversion>(ZGeoUtil::translateGeoImage) : ZGeoUtil::translateGeoVector,
+        source, m_utm33);
     QCOMPARE(outcome->callsWhenReturned, 0);
     QTRY_COMPARE_WITH_TIMEOUT(outcome->calls, 1, kWait);
     if (replaceTempFolder)
@@ -847,8 +921,9 @@ void TestZGeoUtil::hostileInputs()
     const QString wkt = image ? m_wgs84 : m_utm33;
     const QStringList before = QDir(m_tempFolder).entryList(QDir::Files);
 
-    const Outcome outcome =
-        convert(image ? ZGeoUtil::translateGeoImage : ZGeoUtil::translateGeoVector, source, wkt);
+    const Outcome outcome = convert(image ? static_cast<Conversion>(ZGeoUtil::translateGeoImage)
+                                          : ZGeoUtil::translateGeoVector,
+                                    source, wkt);
     QCOMPARE(outcome.calls, 1);
     QCOMPARE(outcome.ok, ok);
     if (!ok) {
@@ -962,9 +1037,9 @@ void TestZGeoUtil::progressAndCancel()
     QCOMPARE(progress->percent.load(), -1);
     if (when == QLatin1String("before"))
         progress->cancelled = true;
-    const std::shared_ptr<Outcome> outcome =
-        start(image ? ZGeoUtil::translateGeoImage : ZGeoUtil::translateGeoVector, source, m_utm33,
-              progress);
+    const std::shared_ptr<Outcome> outcome = start(
+        image ? static_cast<Conversion>(ZGeoUtil::translateGeoImage) : ZGeoUtil::translateGeoVector,
+        source, m_utm33, progress);
     if (when == QLatin1String("running")) {
         QVERIFY(QTest::qWaitFor([&] { return progress->percent > 0; }, kWait));
         progress->cancelled = true;

@@ -12,6 +12,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QSignalSpy>
 
@@ -130,6 +131,8 @@ private slots:
     void meridianCrossingBottomAndTop();
     void coincidingAntimeridianUnlabelled();
     void labelsNeverOverlap();
+    void labelsAtRoundValues_data();
+    void labelsAtRoundValues();
     void utmCurvedMeridians();
     void mercatorReachingThePoles();
     void farSidePointsFailAlone();
@@ -158,11 +161,11 @@ void TestZGraticule::lineValues_data()
     QTest::newRow("30 degrees, 0") << region << 0.0 << 0.0 << 1.0 << 30.0 << 31 << 0.0;
     QTest::newRow("30 degrees, -5") << region << -5.0 << 0.0 << 1.0 << 30.0 << 31 << -5.0;
     QTest::newRow("30 degrees, 5") << region << 5.0 << 0.0 << 5.0 << 30.0 << 7 << 5.0;
-    // The last line is clamped to 180.
-    QTest::newRow("world, 7") << kWorld << 7.0 << -180.0 << 7.0 << 180.0 << 53 << 7.0;
+    // Lines stand at multiples of the interval counted from 0 degrees.
+    QTest::newRow("world, 7") << kWorld << 7.0 << -175.0 << 7.0 << 175.0 << 51 << 7.0;
     QTest::newRow("world, 1") << kWorld << 1.0 << -180.0 << 5.0 << 180.0 << 73 << 1.0;
-    QTest::newRow("world, 1000") << kWorld << 1000.0 << -180.0 << 360.0 << 180.0 << 2 << 1000.0;
-    QTest::newRow("world, huge") << kWorld << 1e308 << -180.0 << 360.0 << 180.0 << 2 << 1e308;
+    QTest::newRow("world, 1000") << kWorld << 1000.0 << 0.0 << 1000.0 << 0.0 << 1 << 1000.0;
+    QTest::newRow("world, huge") << kWorld << 1e308 << 0.0 << 1e308 << 0.0 << 1 << 1e308;
 }
 
 void TestZGraticule::lineValues()
@@ -186,7 +189,8 @@ void TestZGraticule::lineValues()
     QCOMPARE(values.last(), last);
     for (int i = 1; i < values.size() - 1; ++i)
         QCOMPARE(values.at(i), first + i * step);
-    QVERIFY(values.at(values.size() - 1) - values.at(values.size() - 2) <= step);
+    QVERIFY(values.size() < 2 ||
+            values.at(values.size() - 1) - values.at(values.size() - 2) <= step);
     QCOMPARE(grid.xInterval(), stored);
     QCOMPARE(changes.count(), 0);
 }
@@ -405,16 +409,15 @@ void TestZGraticule::labelsReadInsideTheSheet()
         QVERIFY2(label.text.endsWith(label.meridian ? QLatin1Char('E') : QLatin1Char('N')),
                  qPrintable(label.text));
     }
+    // The parallels' labels do not fit level into the band of 20 beside the graticule: they
+    // stand turned in it on both sides rather than over the map face.
     const QList<ZGraticuleLabel> parallel = labelsOf(labels, 39.8, false);
     QCOMPARE(parallel.size(), 2);
+    QVERIFY(parallel.at(0).turned && parallel.at(1).turned);
     QCOMPARE(parallel.at(0).text, QStringLiteral("39°48′N"));
-    QCOMPARE(parallel.at(1).text, parallel.at(0).text);
-    // The left label did not fit into the band beside the graticule: it starts at the
-    // sheet's edge.
-    const ZGraticuleLabel left =
-        parallel.at(0).rect.left() < parallel.at(1).rect.left() ? parallel.at(0) : parallel.at(1);
-    QVERIFY(r.left() - 5 - left.rect.width() < 0);
-    QVERIFY(near(left.rect.left(), 0, 1e-6));
+    for (const ZGraticuleLabel &label : labels)
+        QVERIFY2(!label.rect.intersects(r.adjusted(1e-6, 1e-6, -1e-6, -1e-6)),
+                 qPrintable(label.text));
     const QList<ZGraticuleLabel> meridian = labelsOf(labels, 116.0, true);
     QCOMPARE(meridian.size(), 2);
     QCOMPARE(meridian.at(0).text, QStringLiteral("116°E"));
@@ -537,7 +540,91 @@ void TestZGraticule::labelsNeverOverlap()
     for (const ZGraticuleLabel &label : labels)
         meridianLabels += label.meridian ? 1 : 0;
     QVERIFY(meridianLabels < 2 * 36);
-    QCOMPARE(labels.first().value, -180.0);
+    QVERIFY(meridianLabels > 0);
+}
+
+void TestZGraticule::labelsAtRoundValues_data()
+{
+    QTest::addColumn<int>("epsg");
+    QTest::addColumn<double>("xInterval");
+    QTest::addColumn<double>("yInterval");
+    // The border band's width, and whether the parallels' labels stand turned in it.
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<bool>("turned");
+
+    QTest::newRow("WGS 84, 0.02 and 0.01") << 4326 << 0.02 << 0.01 << 90.0 << false;
+    QTest::newRow("WGS 84, 0.05") << 4326 << 0.05 << 0.05 << 90.0 << false;
+    QTest::newRow("WGS 84, 0.2") << 4326 << 0.2 << 0.2 << 90.0 << false;
+    QTest::newRow("UTM 50N, 0.02 and 0.01") << 32650 << 0.02 << 0.01 << 90.0 << false;
+    QTest::newRow("UTM 50N, narrow band") << 32650 << 0.05 << 0.05 << 30.0 << true;
+}
+
+// A sheet of about 0.75 by 0.4 degrees near Beijing with a border band: every label stands on
+// a multiple of its interval counted from 0 degrees, every n-th line with one n per direction,
+// the same meridians at the top and the bottom and the same parallels left and right, outside
+// the map face, with seconds only where the labelled step has them.
+void TestZGraticule::labelsAtRoundValues()
+{
+    QFETCH(int, epsg);
+    QFETCH(double, xInterval);
+    QFETCH(double, yInterval);
+    QFETCH(double, margin);
+    QFETCH(bool, turned);
+    QRectF extent(115.93, 40.42, 0.75, -0.4);
+    if (epsg != 4326)
+        extent = QRectF(409000, 4475000, 64000, -44000);
+    auto map = makeMap(epsg == 4326 ? m_wgs84 : epsgWkt(epsg), extent, QSizeF(700, 480), margin);
+    ZMapGrid grid(map.get(), QStringLiteral("Graticule"));
+    grid.setXInterval(xInterval);
+    grid.setYInterval(yInterval);
+    const QRectF r = contentOf(*map);
+    const QList<ZGraticuleLabel> labels =
+        ZGraticule::labels(&grid, map.get(), r, QFontMetricsF(grid.labelFont()));
+    QVERIFY(!labels.isEmpty());
+
+    for (bool meridian : { true, false }) {
+        const double interval = meridian ? xInterval : yInterval;
+        // The values labelled on each side: top and bottom, or left and right.
+        QMap<double, int> first, second;
+        for (const ZGraticuleLabel &label : labels) {
+            if (label.meridian != meridian)
+                continue;
+            QVERIFY2(!label.rect.intersects(r.adjusted(1e-6, 1e-6, -1e-6, -1e-6)),
+                     qPrintable(label.text));
+            QVERIFY2(QRectF(0, 0, map->width(), map->height()).contains(label.ink),
+                     qPrintable(label.text));
+            // Level labels on the wide band, all alike where they stand turned.
+            if (meridian)
+                QVERIFY(!label.turned);
+            else if (turned)
+                QVERIFY2(label.turned, qPrintable(label.text));
+            const double k = label.value / interval;
+            QVERIFY2(std::abs(k - std::round(k)) < 1e-6, qPrintable(label.text));
+            const bool low = meridian ? label.rect.center().y() < r.center().y()
+                                      : label.rect.center().x() < r.center().x();
+            (low ? first : second)[label.value] += 1;
+        }
+        QVERIFY2(first.keys() == second.keys(),
+                 qPrintable(
+                     QStringLiteral("%1 against %2 labels").arg(first.size()).arg(second.size())));
+        const QList<double> values = first.keys();
+        QVERIFY2(
+            values.size() >= 2,
+            qPrintable(QStringLiteral("%1 values, meridians %2").arg(values.size()).arg(meridian)));
+        // Every n-th line: one step between neighbours, itself a multiple of the interval,
+        // and every value a multiple of that step counted from 0 degrees.
+        const double step = values.at(1) - values.at(0);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY(std::abs(values.at(i) - values.at(i - 1) - step) < 1e-6);
+        for (double v : values)
+            QVERIFY2(std::abs(v / step - std::round(v / step)) < 1e-6,
+                     qPrintable(QString::number(v)));
+        const bool stepHasSeconds = std::abs(step * 60 - std::round(step * 60)) > 1e-6;
+        for (const ZGraticuleLabel &label : labels) {
+            if (label.meridian == meridian && !stepHasSeconds)
+                QVERIFY2(!label.text.contains(QChar(0x2033)), qPrintable(label.text));
+        }
+    }
 }
 
 void TestZGraticule::utmCurvedMeridians()

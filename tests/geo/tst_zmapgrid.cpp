@@ -21,6 +21,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -174,6 +175,7 @@ private slots:
     void propertiesAndDefaults();
     void drawnIntervals_data();
     void drawnIntervals();
+    void indexGridShowsColumnsAndRows();
     void gridList();
     void repaintsOnListedGridsOnly();
     void keepsGridsMadeInQml();
@@ -219,7 +221,8 @@ void TestZMapGrid::constructorIntervals_data()
 
     QTest::newRow("kilometre, 5000 wide") << true << 5000.0 << kKilometer << 1000.0;
     QTest::newRow("kilometre, 10000 wide") << true << 10000.0 << kKilometer << 1000.0;
-    QTest::newRow("index, 5000.9 wide") << true << 5000.9 << kIndexGrid << 1000.0;
+    // An index grid counts columns and rows: two of each.
+    QTest::newRow("index, 5000.9 wide") << true << 5000.9 << kIndexGrid << 2.0;
     QTest::newRow("kilometre, no stage") << false << 0.0 << kKilometer << 1e-8;
     QTest::newRow("graticule") << true << 5000.0 << kGraticule << 10.0;
     QTest::newRow("kilometre, width beyond int") << true << 1e300 << kKilometer << 1e9;
@@ -301,6 +304,25 @@ void TestZMapGrid::drawnIntervals_data()
         << kKilometer << kExtent << 0.0 << -5.0 << 0.0 << -5.0;
     QTest::newRow("kilometre, 1 on 510000 wide, south up")
         << kKilometer << QRectF(0, 0, 510000, 360000) << 1.0 << 1.0 << 1.0 << 1.0;
+}
+
+// A grid turned into an index grid shows its columns and rows in its intervals, not the
+// metres of the kilometre grid it was.
+void TestZMapGrid::indexGridShowsColumnsAndRows()
+{
+    auto map = makeMap(kExtent);
+    ZMapGrid grid(map.get(), kKilometer);
+    grid.setXInterval(100000);
+    grid.setYInterval(4);
+    QSignalSpy changes(&grid, &ZMapGrid::gridStyleChanged);
+    grid.setGridType(kIndexGrid);
+    QCOMPARE(grid.xInterval(), 2.0);
+    QCOMPARE(grid.yInterval(), 4.0);
+    QVERIFY(changes.count() >= 2);
+    grid.setXInterval(100000);
+    QCOMPARE(grid.xInterval(), 2.0);
+    grid.setXInterval(7);
+    QCOMPARE(grid.xInterval(), 7.0);
 }
 
 void TestZMapGrid::drawnIntervals()
@@ -576,6 +598,8 @@ void TestZMapGrid::kilometreLabels_data()
         << extent(350000, 4420000, 100000) << 10000.0 << 0.25 << false;
     QTest::newRow("100 m on 8 km: crowded")
         << extent(409500, 4380500, 8000) << 100.0 << 0.0 << false;
+    QTest::newRow("2 km on 64 km with a graticule")
+        << extent(403500, 4399000, 64000) << 2000.0 << 0.02 << false;
 }
 
 // Kilometre labels read in kilometres with their leading digits apart, stay inside the sheet,
@@ -662,6 +686,30 @@ void TestZMapGrid::kilometreLabels()
                                 labels.at(j).main));
         // The box holds the drawn text.
         QVERIFY2(darkPixels(image, label.ink.toAlignedRect()) > 0, qPrintable(where));
+    }
+    // Every n-th line is labelled, n the same along each direction and counted from 0, with
+    // the same lines at both ends.
+    for (bool vertical : { true, false }) {
+        QMap<double, int> ends;
+        for (const ZKilometerLabel &label : labels) {
+            if (label.vertical == vertical) {
+                QVERIFY(std::abs(label.value / interval - std::round(label.value / interval)) <
+                        1e-9);
+                ends[label.value] += 1;
+            }
+        }
+        const QList<double> values = ends.keys();
+        for (double v : values)
+            QVERIFY2(ends.value(v) == 2, qPrintable(QString::number(v)));
+        if (values.size() < 2)
+            continue;
+        const double step = values.at(1) - values.at(0);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY(std::abs(values.at(i) - values.at(i - 1) - step) < 1e-6 ||
+                    std::abs(std::fmod(values.at(i) - values.at(i - 1), step)) < 1e-6);
+        for (double v : values)
+            QVERIFY2(std::abs(v / step - std::round(v / step)) < 1e-9,
+                     qPrintable(QString::number(v)));
     }
     // No ink outside the boxes of the labels: in the band, every dark pixel lies in a box.
     for (int y = 0; y < image.height(); ++y) {

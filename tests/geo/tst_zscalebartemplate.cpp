@@ -24,6 +24,7 @@
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/MapStage/ZSpatialScaleBar.h"
 #include "resource/ZResource.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -113,6 +114,56 @@ bool followsBar(ZSymbolVisual *visual)
     const ZSpatialScaleBar *bar = barOf(visual);
     return bar && !bar->isRelayoutPending() && bar->width() > 0 && bar->height() > 0 &&
         visual->editorRect() == QRectF(bar->position(), QSizeF(bar->width(), bar->height()));
+}
+
+// Why the bar's drawn labels do not state their ticks' ground distances on map, or are
+// longer than four significant digits, or touch each other; empty when they are sound.
+QString labelFault(const ZSpatialScaleBar *bar, const ZMapStage *map)
+{
+    const QStringList texts = bar->labelTexts();
+    const QList<QRectF> boxes = bar->labelBoxes();
+    const QList<double> ticks = bar->tickPositions();
+    if (texts.size() != 5 || boxes.size() != 5 || ticks.size() != 4)
+        return QStringLiteral("labels missing");
+    const double metres = ZSpatialScaleBar::metresPerUnit(bar->unit());
+    const double c = bar->getPixelPreCentimeter();
+    const double groundPerPixel = map->kilometresPerCentimetre() * 1000 / c;
+    for (int i = 0; i < 4; ++i) {
+        if (boxes.at(i).isNull())
+            continue;
+        QString digits = texts.at(i);
+        digits.remove(QLatin1Char('-'));
+        const bool whole = !digits.contains(QLatin1Char('.'));
+        digits.remove(QLatin1Char('.'));
+        while (digits.startsWith(QLatin1Char('0')) && digits.size() > 1)
+            digits.remove(0, 1);
+        while (whole && digits.endsWith(QLatin1Char('0')) && digits.size() > 1)
+            digits.chop(1);
+        if (digits.size() > 4)
+            return QStringLiteral("label %1 has more than four digits").arg(texts.at(i));
+        if (i == 0)
+            continue;
+        const double stated = texts.at(i).toDouble() * metres;
+        const double ground = (ticks.at(i) - ticks.at(0)) * groundPerPixel;
+        if (!(std::abs(stated - ground) <= 0.005 * ground))
+            return QStringLiteral("label %1 %2 stands for %3 m")
+                .arg(texts.at(i), bar->unit())
+                .arg(ground);
+    }
+    for (int i = 0; i < 5; ++i)
+        for (int j = i + 1; j < 5; ++j)
+            if (!boxes.at(i).isNull() && !boxes.at(j).isNull() &&
+                boxes.at(i).intersects(boxes.at(j)))
+                return QStringLiteral("labels %1 and %2 overlap").arg(texts.at(i), texts.at(j));
+    if (boxes.at(0).isNull() || boxes.at(3).isNull())
+        return QStringLiteral("an end label is left out");
+    return QString();
+}
+
+// The map's width in metres at which it shows kilometres in each centimetre of the page.
+double widthAt(double kilometres)
+{
+    return kilometres * 100000 * 400 / (document().dpi() * 100 / 2.54);
 }
 
 } // namespace
@@ -283,7 +334,7 @@ private slots:
         QTest::addColumn<bool>("available");
         QTest::addColumn<QString>("tipWord");
 
-        QTest::newRow("UTM zone 33N") << 32633 << true << QStringLiteral("公里");
+        QTest::newRow("UTM zone 33N") << 32633 << true << QStringLiteral("随地图");
         QTest::newRow("WGS 84") << 4326 << false << QStringLiteral("投影");
         QTest::newRow("projected in US feet") << 2227 << false << QStringLiteral("米为单位");
         QTest::newRow("map without a reference") << 0 << false << QStringLiteral("米为单位");
@@ -310,6 +361,9 @@ private slots:
         ZSymbol *symbol = addBar(stage, QPointF(100, 400));
         QVERIFY(symbol);
         ZSymbolVisual *visual = visualOf(symbol);
+        // A bar on a map in metres is linked to it at once; one elsewhere keeps its values.
+        if (available)
+            QTRY_COMPARE(barOf(visual)->linkedMap(), static_cast<QQuickItem *>(map));
         history().modifyItemAttribute(visual, QStringLiteral("unit"), QStringLiteral("mi"));
         QPointer<ZAttributeEditor> panel = visual->attributeEditor();
         QVERIFY(panel);
@@ -322,6 +376,7 @@ private slots:
         QSignalSpy steps(history().undoStack(), &QUndoStack::indexChanged);
         QVERIFY(clickMouseArea(take));
         if (!available) {
+            QVERIFY(!barOf(visual)->linkedMap());
             QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
             QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
             QCOMPARE(attributeOf(visual, "linked").toBool(), false);
@@ -359,40 +414,185 @@ private slots:
         QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 10.0);
         QVERIFY(nearRelative(attributeOf(visual, "unitLength").toDouble(), 10 / 7.799, 1e-12));
 
-        // A typed distance ends the link, with a centimetre per segment, in one step.
+        // A typed distance keeps the link and sets the segment's length from the map, in
+        // one step; the map's zoom keeps the distance while its segment stays readable.
         QQuickItem *field = findItem(panel, QStringLiteral("spatialScale"));
         QVERIFY(field);
+        const int typedAt = history().undoStack()->index();
         QVERIFY(QMetaObject::invokeMethod(field, "updateValue", Q_ARG(QVariant, 7.5),
                                           Q_ARG(QVariant, QVariant(false))));
-        QCOMPARE(steps.count(), 4);
-        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
-        QCOMPARE(attributeOf(visual, "unitLength").toDouble(), 1.0);
+        QCOMPARE(history().undoStack()->index(), typedAt + 1);
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
         QCOMPARE(bar->spatialScale(), 7.5);
-        QVERIFY(!bar->linkedMap());
+        QVERIFY(nearRelative(bar->unitLength(), 7.5 / map->kilometresPerCentimetre(), 1e-12));
+        QCOMPARE(bar->linkedMap(), static_cast<QQuickItem *>(map));
         map->zoomMapAt(2, map->spatialPosition().center());
         QCOMPARE(bar->spatialScale(), 7.5);
-        QCOMPARE(bar->unitLength(), 1.0);
+        QVERIFY(nearRelative(bar->unitLength(), 7.5 / map->kilometresPerCentimetre(), 1e-12));
+        map->zoomMapAt(0.5, map->spatialPosition().center());
 
         history().undo();
         QCOMPARE(attributeOf(visual, "linked").toBool(), true);
-        // A typed unit ends the link as well, in one step.
+        QCOMPARE(bar->spatialScale(), 10.0);
+        // A typed unit converts the distance, in one step.
         QQuickItem *unit = findItem(panel, QStringLiteral("unit"));
         QVERIFY(unit);
         const int before = history().undoStack()->index();
         QVERIFY(QMetaObject::invokeMethod(unit, "updateValue", Q_ARG(QVariant, QStringLiteral("m")),
                                           Q_ARG(QVariant, QVariant(false))));
         QCOMPARE(history().undoStack()->index(), before + 1);
-        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
-        QCOMPARE(bar->unit(), QStringLiteral("m"));
-        history().undo();
         QCOMPARE(attributeOf(visual, "linked").toBool(), true);
-        QCOMPARE(bar->unit(), QStringLiteral("km"));
+        QCOMPARE(bar->unit(), QStringLiteral("m"));
+        QCOMPARE(bar->spatialScale(), 10000.0);
         history().undo();
-        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), 50.0);
-        QCOMPARE(attributeOf(visual, "unitLength").toDouble(), 1.0);
-        QCOMPARE(attributeOf(visual, "linked").toBool(), false);
-        QCOMPARE(attributeOf(visual, "unit").toString(), QStringLiteral("mi"));
-        QVERIFY(!bar->linkedMap());
+        QCOMPARE(bar->unit(), QStringLiteral("km"));
+        QCOMPARE(bar->spatialScale(), 10.0);
+    }
+
+    // A bar on a UTM sheet of 3.3 km/cm is linked to it at once (5 km per segment). Every edit
+    // keeps its labels stating the ground distances of their ticks: a typed unit converts, a
+    // typed distance sets the segment's length, a change of the extent is followed; a value
+    // the map cannot show truly is refused with a message and changes nothing.
+    void barOnUtmSheet_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<double>("distance");
+
+        // A distance of 0 marks a refusal.
+        QTest::newRow("unit km to m") << "unit" << QVariant("m") << "m" << 5000.0;
+        QTest::newRow("unit to mi, next round value") << "unit" << QVariant("mi") << "mi" << 2.0;
+        QTest::newRow("unit in Chinese") << "unit" << QVariant("米") << "米" << 5000.0;
+        QTest::newRow("unit that is no length") << "unit" << QVariant("li") << "km" << 0.0;
+        QTest::newRow("typed distance") << "distance" << QVariant(3.0) << "km" << 3.0;
+        QTest::newRow("typed distance, many digits")
+            << "distance" << QVariant(7.79852220695) << "km" << 7.799;
+        QTest::newRow("typed distance too small") << "distance" << QVariant(0.001) << "km" << 0.0;
+        QTest::newRow("typed distance too large") << "distance" << QVariant(1000.0) << "km" << 0.0;
+        QTest::newRow("extent 1.72 times smaller") << "extent" << QVariant(1.72) << "km" << 2.0;
+        QTest::newRow("typed distance kept as the map grows")
+            << "distance then extent" << QVariant(3.0) << "km" << 3.0;
+    }
+    void barOnUtmSheet()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QVariant, value);
+        QFETCH(QString, unit);
+        QFETCH(double, distance);
+        ZStage *stage = m_fixture.stage();
+        const double width = widthAt(3.3);
+        ZMapStage *map =
+            addMap(stage, ZTestGeo::epsgWkt(32650), QRectF(400000, 4400000, width, -width * 0.75));
+        QVERIFY(map);
+        ZSymbol *symbol = addBar(stage, QPointF(100, 400));
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        ZSpatialScaleBar *bar = barOf(visual);
+        QTRY_COMPARE(bar->linkedMap(), static_cast<QQuickItem *>(map));
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        QCOMPARE(bar->spatialScale(), 5.0);
+        QTRY_VERIFY(!bar->isRelayoutPending());
+        QString fault = labelFault(bar, map);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        QPointer<ZAttributeEditor> panel = visual->attributeEditor();
+        QVERIFY(panel);
+        QQuickItem *message = findItem(panel, QStringLiteral("scaleMessage"));
+        QVERIFY(message);
+        QSignalSpy steps(history().undoStack(), &QUndoStack::indexChanged);
+        auto type = [&](const char *field, const QVariant &typed) {
+            QQuickItem *item = findItem(panel, QString::fromLatin1(field));
+            return item &&
+                QMetaObject::invokeMethod(item, "updateValue", Q_ARG(QVariant, typed),
+                                          Q_ARG(QVariant, QVariant(false)));
+        };
+        if (edit == "unit") {
+            QVERIFY(type("unit", value));
+        } else if (edit.startsWith("distance")) {
+            QVERIFY(type("spatialScale", value));
+        }
+        if (edit.endsWith("extent")) {
+            const double factor = edit == "extent" ? value.toDouble() : 1 / 1.3;
+            const QRectF e = map->spatialPosition();
+            history().modifyItemAttribute(
+                map, QStringLiteral("spatialPosition"),
+                QRectF(e.x(), e.y(), e.width() / factor, e.height() / factor));
+        }
+        QTRY_VERIFY(!bar->isRelayoutPending());
+        if (distance == 0) {
+            QVERIFY(!message->property("text").toString().isEmpty());
+            QCOMPARE(steps.count(), 0);
+            QCOMPARE(bar->spatialScale(), 5.0);
+            QCOMPARE(bar->unit(), unit);
+            return;
+        }
+        QVERIFY(message->property("text").toString().isEmpty());
+        QCOMPARE(bar->unit(), unit);
+        QVERIFY2(nearRelative(bar->spatialScale(), distance, 1e-12),
+                 qPrintable(QString::number(bar->spatialScale())));
+        QCOMPARE(attributeOf(visual, "spatialScale").toDouble(), bar->spatialScale());
+        QCOMPARE(attributeOf(visual, "unitLength").toDouble(), bar->unitLength());
+        QCOMPARE(attributeOf(visual, "linked").toBool(), true);
+        fault = labelFault(bar, map);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Each edit is one undo step, and undo gives the bar back as it was.
+        if (edit != "distance then extent") {
+            QCOMPARE(steps.count(), 1);
+            history().undo();
+            QTRY_VERIFY(!bar->isRelayoutPending());
+            QCOMPARE(bar->spatialScale(), 5.0);
+            QCOMPARE(bar->unit(), QStringLiteral("km"));
+            fault = labelFault(bar, map);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
+    }
+
+    // A bar saved unlinked on a map with a distance of many digits (as documents of earlier
+    // versions hold) opens linked again: round labels that state the map's distances, told
+    // once in the status line.
+    void oldBarOnMapIsLinkedAgain()
+    {
+        ZStage *stage = m_fixture.stage();
+        const double width = widthAt(3.3);
+        QVERIFY(
+            addMap(stage, ZTestGeo::epsgWkt(32650), QRectF(400000, 4400000, width, -width * 0.75)));
+        ZSymbol *symbol = addBar(stage, QPointF(100, 400));
+        QVERIFY(symbol);
+        ZSymbolVisual *visual = visualOf(symbol);
+        QTRY_VERIFY(attributeOf(visual, "linked").toBool());
+        history().modifyItemAttribute(visual, QStringLiteral("linked"), false);
+        history().modifyItemAttribute(visual, QStringLiteral("unitLength"), 1.0);
+        history().modifyItemAttribute(visual, QStringLiteral("spatialScale"), 7.79852220695);
+        QCOMPARE(barOf(visual)->spatialScale(), 7.79852220695);
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QUrl file = QUrl::fromLocalFile(folder.filePath(QStringLiteral("old.zis")));
+        QVERIFY(document().save(file));
+        document().close();
+        QSignalSpy told(&logger(), &ZLogger::infoChanged);
+        QVERIFY(document().open(file));
+        ZSymbolVisual *reopened = nullptr;
+        ZMapStage *map = nullptr;
+        for (ZSymbol *child : document().mainStage()->symbolChildren()) {
+            if (child->visual() && child->visual()->guidTemplate() == kBarGuid)
+                reopened = child->visual();
+            if (auto *m = qobject_cast<ZMapStage *>(child->visual()))
+                map = m;
+        }
+        QVERIFY(reopened && map);
+        ZSpatialScaleBar *bar = barOf(reopened);
+        QTRY_COMPARE(bar->linkedMap(), static_cast<QQuickItem *>(map));
+        QCOMPARE(attributeOf(reopened, "linked").toBool(), true);
+        QCOMPARE(bar->spatialScale(), 5.0);
+        QTRY_VERIFY(!bar->isRelayoutPending());
+        const QString fault = labelFault(bar, map);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        int relinkNotes = 0;
+        for (const QList<QVariant> &args : told)
+            relinkNotes += args.value(0).toString().contains(QStringLiteral("比例尺")) ? 1 : 0;
+        QCOMPARE(relinkNotes, 1);
     }
 
     // The entry follows the design page: a UTM map added under an open panel makes it

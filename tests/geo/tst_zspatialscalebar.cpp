@@ -110,6 +110,8 @@ private slots:
     void refusedUnitLengths();
     void linkedTicksMatchTheMap_data();
     void linkedTicksMatchTheMap();
+    void crowdedLabelsLeftOut_data();
+    void crowdedLabelsLeftOut();
 
 private:
     ZekraCoreFixture m_core;
@@ -188,10 +190,15 @@ void TestZSpatialScaleBar::labels_data()
     QTest::addColumn<double>("spatialScale");
     QTest::addColumn<QStringList>("labels");
 
-    // Every label states its tick's distance exactly.
+    // Every label states its tick's distance to four significant digits.
     QTest::newRow("25") << 25.0 << QStringList { "0", "25", "50", "100" };
     QTest::newRow("2.5") << 2.5 << QStringList { "0", "2.5", "5", "10" };
-    QTest::newRow("7.799") << 7.799 << QStringList { "0", "7.799", "15.598", "31.196" };
+    QTest::newRow("7.799") << 7.799 << QStringList { "0", "7.799", "15.6", "31.2" };
+    QTest::newRow("a saved non-round distance")
+        << 7.79852220695 << QStringList { "0", "7.799", "15.6", "31.19" };
+    QTest::newRow("123456") << 123456.0 << QStringList { "0", "123500", "246900", "493800" };
+    QTest::newRow("0.00012346") << 0.00012346
+                                << QStringList { "0", "0.0001235", "0.0002469", "0.0004938" };
     QTest::newRow("0.35") << 0.35 << QStringList { "0", "0.35", "0.7", "1.4" };
     QTest::newRow("0.1") << 0.1 << QStringList { "0", "0.1", "0.2", "0.4" };
     QTest::newRow("0.0001") << 0.0001 << QStringList { "0", "0.0001", "0.0002", "0.0004" };
@@ -247,7 +254,7 @@ void TestZSpatialScaleBar::refusedDistances()
     // The smallest 64-bit integer itself is accepted.
     bar.setSpatialScale(-9223372036854775808.0);
     QCOMPARE(bar.spatialScale(), -9223372036854775808.0);
-    QCOMPARE(bar.labelTexts().at(1), QStringLiteral("-9223372036854775808"));
+    QCOMPARE(bar.labelTexts().at(1), QStringLiteral("-9223000000000000000"));
 }
 
 void TestZSpatialScaleBar::refusedDistanceFromQml()
@@ -306,7 +313,9 @@ void TestZSpatialScaleBar::sizes()
     const bool scaleLine = type <= 2;
     const int width = scaleLine
         ? int(x0 + 4 * c + r.r4.width() / 2 + 8 + r.ru.width() + 1)
-        : int(std::max(x0 + 4 * c + r.r4.width() / 2, x0 + 4 * c + r.ru.width() + 8) + 1);
+        : int(std::max(x0 + 4 * c + r.r4.width() / 2,
+                       x0 + 4 * c + std::max(8.0, r.r4.width() / 2 + 4) + r.ru.width()) +
+              1);
     QCOMPARE(bar.size(), QSizeF(width, height));
 }
 
@@ -603,6 +612,48 @@ void TestZSpatialScaleBar::linkedTicksMatchTheMap()
     map.zoomMapAt(3, map.spatialPosition().center());
     QCOMPARE(bar.spatialScale(), kept);
     QCOMPARE(bar.unitLength(), length);
+}
+
+void TestZSpatialScaleBar::crowdedLabelsLeftOut_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("unitLength");
+    QTest::addColumn<QList<bool>>("shown");
+
+    QTest::newRow("roomy bar") << 4 << 1.0 << QList<bool> { true, true, true, true };
+    QTest::newRow("short segments: one left out")
+        << 4 << 0.3 << QList<bool> { true, false, true, true };
+    QTest::newRow("very short: only the ends")
+        << 0 << 0.1 << QList<bool> { true, false, false, true };
+    QTest::newRow("labels below") << 5 << 0.1 << QList<bool> { true, false, false, true };
+}
+
+// Labels that would touch their neighbours are left out, never the ends; the drawn boxes
+// keep apart.
+void TestZSpatialScaleBar::crowdedLabelsLeftOut()
+{
+    QFETCH(int, type);
+    QFETCH(double, unitLength);
+    QFETCH(QList<bool>, shown);
+
+    g_document->setDPI(kDpi);
+    ZSpatialScaleBar bar;
+    bar.setType(type);
+    bar.setSpatialScale(7.79852220695);
+    bar.setUnitLength(unitLength);
+    QVERIFY(relayout(&bar));
+    QCOMPARE(bar.shownLabels(), shown);
+    const QList<QRectF> boxes = bar.labelBoxes();
+    QCOMPARE(boxes.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(boxes.at(i).isNull(), i < 4 && !shown.at(i));
+        for (int j = i + 1; j < 5; ++j)
+            QVERIFY2(boxes.at(i).isNull() || boxes.at(j).isNull() ||
+                         !boxes.at(i).intersects(boxes.at(j)),
+                     qPrintable(QStringLiteral("%1 and %2").arg(i).arg(j)));
+    }
+    const QImage image = render(&bar);
+    QVERIFY(!isBlank(image));
 }
 
 ZEKRA_TEST_MAIN(TestZSpatialScaleBar)

@@ -194,12 +194,45 @@ bool isCancelled(const std::shared_ptr<ZGeoProgress> &progress)
     return progress && progress->cancelled;
 }
 
+// The mask that says which pixels of the raster's colour bands hold no data: one band for the
+// whole dataset (an alpha band or a mask file; its value is the pixel's alpha), or one band
+// per colour band with a declared nodata value (a pixel is empty where every band is). Empty
+// when every pixel holds data.
+struct RasterMask
+{
+    std::vector<GDALRasterBandH> bands;
+    bool perDataset = false;
+};
+
+RasterMask rasterMask(GDALDatasetH dataset, int used)
+{
+    RasterMask mask;
+    for (int b = 1; b <= used; ++b) {
+        GDALRasterBandH band = GDALGetRasterBand(dataset, b);
+        const int flags = GDALGetMaskFlags(band);
+        if (flags & GMF_ALL_VALID)
+            continue;
+        if (flags & GMF_PER_DATASET) {
+            mask.bands = { GDALGetMaskBand(band) };
+            mask.perDataset = true;
+            return mask;
+        }
+        mask.bands.push_back(GDALGetMaskBand(band));
+    }
+    // A band without nodata beside bands with it: no pixel is empty in every band.
+    if (int(mask.bands.size()) != used)
+        mask.bands.clear();
+    return mask;
+}
+
 // The picture of the open raster, read straight into the image's pixels: with three bands or
-// more, bands 1 to 3 as red, green and blue, black transparent; with two, grey and alpha; with
-// one, grey with 0 transparent. It is read kRowsPerRead rows at a time, telling span how far
-// it got; a null image when it has no band, a band does not read or span asks to stop
-// (stopped is then true).
-QImage rasterPicture(GDALDatasetH dataset, const ZGeoProgressSpan &span, bool &stopped)
+// more, bands 1 to 3 as red, green and blue; with two, grey and alpha; with one, grey. Only
+// the raster's own mask (a declared nodata value, an alpha band or a mask) makes pixels
+// transparent, and with blackTransparent (scanned maps) black pixels, or grey 0, too. It is
+// read kRowsPerRead rows at a time, telling span how far it got; a null image when it has no
+// band, a band does not read or span asks to stop (stopped is then true).
+QImage rasterPicture(GDALDatasetH dataset, const ZGeoProgressSpan &span, bool blackTransparent,
+                     bool &stopped)
 {
     stopped = false;
     const int width = GDALGetRasterXSize(dataset);
@@ -220,6 +253,11 @@ QImage rasterPicture(GDALDatasetH dataset, const ZGeoProgressSpan &span, bool &s
     const GSpacing pixelSpace = 4;
     const GSpacing lineSpace = image.bytesPerLine();
     const int used = bandCount >= 3 ? 3 : bandCount;
+    // Grey and alpha carry their own alpha; other rasters take the mask's.
+    const RasterMask mask = used == 2 ? RasterMask() : rasterMask(dataset, used);
+    std::vector<uchar> maskRows;
+    if (!mask.perDataset && !mask.bands.empty())
+        maskRows.resize(size_t(width) * size_t(qMin(kRowsPerRead, height)));
     for (int top = 0; top < height; top += kRowsPerRead) {
         if (geoSpanStopped(span, double(top) / height)) {
             stopped = true;
@@ -244,19 +282,43 @@ QImage rasterPicture(GDALDatasetH dataset, const ZGeoProgressSpan &span, bool &s
         } else if (!read(1, blueByte)) {
             return QImage();
         }
+        // The alpha byte: the mask's value, 255 where a pixel holds data in any band, or 255.
+        if (mask.perDataset) {
+            if (GDALRasterIO(mask.bands.front(), GF_Read, 0, top, width, rows, first + alphaByte,
+                             width, rows, GDT_Byte, int(pixelSpace), int(lineSpace)) != CE_None)
+                return QImage();
+        } else if (used != 2) {
+            for (int y = top; y < top + rows; ++y) {
+                uchar *bytes = image.scanLine(y);
+                for (int x = 0; x < width; ++x)
+                    bytes[4 * x + alphaByte] = mask.bands.empty() ? 255 : 0;
+            }
+            for (GDALRasterBandH band : mask.bands) {
+                if (GDALRasterIO(band, GF_Read, 0, top, width, rows, maskRows.data(), width, rows,
+                                 GDT_Byte, 0, 0) != CE_None)
+                    return QImage();
+                for (int y = 0; y < rows; ++y) {
+                    uchar *bytes = image.scanLine(top + y);
+                    const uchar *valid = maskRows.data() + size_t(y) * size_t(width);
+                    for (int x = 0; x < width; ++x)
+                        if (valid[x])
+                            bytes[4 * x + alphaByte] = 255;
+                }
+            }
+        }
         for (int y = top; y < top + rows; ++y) {
             auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x) {
                 const QRgb pixel = line[x];
+                const int alpha = qAlpha(pixel);
                 if (used == 3) {
                     const QRgb colour = pixel & 0x00ffffffu;
-                    line[x] = colour ? colour | 0xff000000u : 0u;
-                } else if (used == 2) {
-                    const int v = qBlue(pixel);
-                    line[x] = qRgba(v, v, v, qAlpha(pixel));
+                    const bool clear = alpha == 0 || (blackTransparent && colour == 0);
+                    line[x] = clear ? 0u : colour | (QRgb(alpha) << 24);
                 } else {
                     const int v = qBlue(pixel);
-                    line[x] = qRgba(v, v, v, v > 0 ? 255 : 0);
+                    const bool clear = alpha == 0 || (blackTransparent && v == 0);
+                    line[x] = clear ? 0u : qRgba(v, v, v, alpha);
                 }
             }
         }
@@ -331,7 +393,8 @@ bool writeFastPng(const QImage &image, const QString &path, const ZGeoProgressSp
 }
 
 TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &maxSize,
-                        const QString &tempFolder, const std::shared_ptr<ZGeoProgress> &progress)
+                        const QString &tempFolder, bool blackTransparent,
+                        const std::shared_ptr<ZGeoProgress> &progress)
 {
     if (progress)
         progress->percent = 0;
@@ -398,7 +461,7 @@ TaskResult geoImageTask(const QString &source, const QString &wkt, const QSize &
     bool stopped = false;
     const QImage picture = rasterPicture(
         output.get(), { progress.get(), converted ? kRasterWarpShare : 0, kRasterReadEnd },
-        stopped);
+        blackTransparent, stopped);
     output.reset();
     if (stopped)
         return cancelledRun();
@@ -562,7 +625,7 @@ QStringList ZGeoUtil::getShapeFileFields(const QUrl &url)
 }
 
 void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Callback callback,
-                                 std::shared_ptr<ZGeoProgress> progress)
+                                 std::shared_ptr<ZGeoProgress> progress, bool blackTransparent)
 {
     // Read here, on the calling thread: the task touches no document object.
     QSize maxSize = zekra_test::geoMaxPixelSize();
@@ -572,8 +635,15 @@ void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Call
                              : QSize(kDefaultMaxPixels, kDefaultMaxPixels);
     }
     const QString tempFolder = coreTempFolder();
-    startTask([=] { return geoImageTask(source, wkt, maxSize, tempFolder, progress); }, source,
-              kImageKey, std::move(callback), progress, "translateGeoImage");
+    startTask(
+        [=] { return geoImageTask(source, wkt, maxSize, tempFolder, blackTransparent, progress); },
+        source, kImageKey, std::move(callback), progress, "translateGeoImage");
+}
+
+void ZGeoUtil::translateGeoImage(const QString &source, const QString &wkt, Callback callback,
+                                 std::shared_ptr<ZGeoProgress> progress)
+{
+    translateGeoImage(source, wkt, std::move(callback), std::move(progress), false);
 }
 
 void ZGeoUtil::translateGeoVector(const QString &source, const QString &wkt, Callback callback,

@@ -56,8 +56,12 @@ public:
 
     // Reprojects the raster file source into wkt (unless it already is in that projection),
     // shrinks it to the document's maximum pixel size keeping its aspect, and writes it as a
-    // PNG (black, or grey 0, becomes transparent); the callback gets the PNG and its rectangle.
-    // A raster larger than the cap is reprojected straight to the capped size.
+    // PNG; the callback gets the PNG and its rectangle. Only the raster's nodata value, alpha
+    // band or mask (and the area a reprojection leaves empty) make pixels transparent; with
+    // blackTransparent, for scanned maps, black pixels (grey 0) too. A raster larger than the
+    // cap is reprojected straight to the capped size.
+    static void translateGeoImage(const QString &source, const QString &wkt, Callback callback,
+                                  std::shared_ptr<ZGeoProgress> progress, bool blackTransparent);
     static void translateGeoImage(const QString &source, const QString &wkt, Callback callback,
                                   std::shared_ptr<ZGeoProgress> progress = {});
     // Reprojects the vector file source into wkt (unless it already is in that projection);

@@ -250,7 +250,10 @@ ZGdalDatasetHandle warpImgToMemory(const QString &source, const QString &wkt, co
 {
     ++s_warpImgCalls;
     ZGdalMessages messages;
-    QStringList arguments = warpArguments(QStringLiteral("MEM"), wkt);
+    // An alpha band marks the area the reprojection leaves without data, so that no colour of
+    // the picture has to stand for it.
+    QStringList arguments = warpArguments(QStringLiteral("MEM"), wkt)
+        << QStringLiteral("-dstalpha");
     if (!size.isEmpty()) {
         // The output keeps the extent of the default size; only its pixels get larger.
         arguments << QStringLiteral("-ts") << QString::number(size.width())

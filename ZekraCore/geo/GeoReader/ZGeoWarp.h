@@ -37,7 +37,8 @@ ZEKRACORE_EXPORT bool warpImg(const QString &source, const QString &destination,
 ZEKRACORE_EXPORT QSize warpedImgSize(const QString &source, const QString &wkt);
 // Reprojects the raster source into wkt as warpImg does, into a dataset in memory of exactly
 // size pixels (an empty size: the size warpImg gives it, with the same pixels), covering the
-// same georeferenced area. Null on failure or when stopped.
+// same georeferenced area, with an alpha band after the source's bands that marks the pixels
+// without data. Null on failure or when stopped.
 ZEKRACORE_EXPORT ZGdalDatasetHandle warpImgToMemory(const QString &source, const QString &wkt,
                                                     const QSize &size,
                                                     const ZGeoProgressSpan &span = {});

@@ -262,7 +262,7 @@ ZGeodataImport::Request ZGeodataImport::startRequest(const QString &path, ZPage 
     return request;
 }
 
-bool ZGeodataImport::addImageFile(const QUrl &url, bool reportRefusal)
+bool ZGeodataImport::addImageFile(const QUrl &url, bool reportRefusal, bool blackTransparent)
 {
     QString why;
     const QString path = existingLocalFile(url);
@@ -292,7 +292,7 @@ bool ZGeodataImport::addImageFile(const QUrl &url, bool reportRefusal)
             if (self)
                 self->onImageTranslated(request, ok, out, rect);
         },
-        request.progress);
+        request.progress, blackTransparent);
     return true;
 }
 

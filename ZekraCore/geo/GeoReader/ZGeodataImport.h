@@ -59,7 +59,8 @@ public:
     // as a raster with a projection (a plain picture, which callers then add as such), or
     // without a design page. With reportRefusal (the File menu's raster import, where the user
     // chose the file as geodata) a refused file is a failed import, told as above.
-    bool addImageFile(const QUrl &url, bool reportRefusal) override;
+    // blackTransparent makes black pixels transparent too (scanned maps).
+    bool addImageFile(const QUrl &url, bool reportRefusal, bool blackTransparent = false) override;
     // Imports a local vector file: one symbol per feature when needShape (a 6 x 6 marker for
     // points, an unfilled path for lines, a filled path for polygons, named by the feature's
     // mergeField value, or else by the group's page as a new shape, "形状1" and on) and one

@@ -306,27 +306,25 @@ QList<ZGraticuleLine> makeLines(ZMapGrid *grid, ZMapStage *stage, const QRectF &
         return lines;
     const QRectF r = rect.normalized();
     const double interval = directionInterval(grid, stage, dir.meridian);
-    // The values are first + k * interval for k = 0 .. steps, the last one clamped to the
-    // second bound. Each is computed from k, not by adding up the interval, so that no
-    // rounding creeps in (116 stays 116 at an interval of 0.2).
-    const double span = dir.last - dir.first;
-    const double steps = interval >= span ? 1.0 : std::ceil(span / interval - 1e-9);
+    // The values are the multiples k * interval of the interval counted from 0 degrees,
+    // between the direction's bounds. Each is computed from k, not by adding up the interval,
+    // so that no rounding creeps in (116 stays 116 at an interval of 0.2).
+    const double kLowest = std::ceil(dir.first / interval - 1e-9);
+    const double kHighest = std::floor(dir.last / interval + 1e-9);
     const auto valueAt = [&](double k) {
-        if (k >= steps)
-            return dir.last;
-        const double v = dir.first + k * interval;
-        return std::min(dir.last, std::round(v * 1e9) / 1e9);
+        const double v = std::round(k * interval * 1e9) / 1e9;
+        return std::max(dir.first, std::min(dir.last, v));
     };
     // Only the values around what r shows are tried, so that a fine interval does not spend
     // the line budget on lines far from the map.
-    double kFirst = 0.0;
-    double kLast = steps;
+    double kFirst = kLowest;
+    double kLast = kHighest;
     double lo = 0.0;
     double hi = 0.0;
     if (visibleRange(stage, r, dir.meridian, lo, hi)) {
         const double pad = interval + (hi - lo) * 0.1 + 0.01;
-        kFirst = std::max(0.0, std::floor((lo - pad - dir.first) / interval));
-        kLast = std::min(steps, std::ceil((hi + pad - dir.first) / interval));
+        kFirst = std::max(kLowest, std::floor((lo - pad) / interval));
+        kLast = std::min(kHighest, std::ceil((hi + pad) / interval));
     }
     double previous = -qInf();
     int tried = 0;
@@ -421,6 +419,169 @@ void dropCoincidingEnds(QList<ZGraticuleLine> &meridians)
     }
 }
 
+// The label steps tried, finest first: every line, then every n-th line counted from 0
+// degrees, n being 1, 2 or 5 times a power of ten.
+constexpr int kLabelSteps[] = { 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
+
+// One line's labels, one on each side it reaches, placed in the border band.
+struct LineLabels
+{
+    double value = 0.0;
+    // The line's number counted from 0 degrees in steps of the interval.
+    qint64 index = 0;
+    QList<ZGraticuleLabel> sides;
+};
+
+// Places label level beside the edge at p: above or below a meridian's end, left or right of
+// a parallel's, moved along the edge to stay on the sheet (and, without a border band, across
+// it too). Whether it lies on the sheet and, with a band, outside the map face.
+bool levelLabel(ZGraticuleLabel &label, const QPointF &p, int edge, double w, double h,
+                double above, double below, const QRectF &glyphs, const QRectF &sheet,
+                const QRectF &face, bool band)
+{
+    constexpr double kTolerance = 1e-6;
+    const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+    QPointF baseline;
+    if (label.meridian)
+        baseline =
+            QPointF(p.x() - w / 2, edge == ZGraticuleLine::Bottom ? p.y() + h + 5 : p.y() - 5);
+    else
+        baseline = QPointF(edge == ZGraticuleLine::Left ? p.x() - w - 5 : p.x() + 5, p.y() + h / 2);
+    QRectF ink(baseline.x(), baseline.y() - above, w, above + below);
+    double dx = ink.left() < sheet.left() ? sheet.left() - ink.left()
+                                          : std::min(0.0, sheet.right() - ink.right());
+    double dy = ink.top() < sheet.top() ? sheet.top() - ink.top()
+                                        : std::min(0.0, sheet.bottom() - ink.bottom());
+    // Along the edge a label may move to stay on the sheet; across it, never into the face.
+    if (band && label.meridian)
+        dy = 0;
+    else if (band)
+        dx = 0;
+    baseline += QPointF(dx, dy);
+    ink.translate(dx, dy);
+    label.baseline = baseline;
+    label.rect = QRectF(baseline.x(), baseline.y() - h, w, h);
+    label.ink = ink;
+    label.turned = false;
+    return onSheet.contains(ink) && (!band || !face.intersects(glyphs.translated(baseline)));
+}
+
+// Places a parallel's label turned a quarter clockwise in the side band at p, centred on the
+// line, moved along the edge to stay on the sheet. Whether it lies on the sheet, outside the
+// map face.
+bool turnedLabel(ZGraticuleLabel &label, const QPointF &p, int edge, double w, double h,
+                 double above, double below, const QRectF &glyphs, const QRectF &sheet,
+                 const QRectF &face)
+{
+    constexpr double kTolerance = 1e-6;
+    const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+    // The glyphs stand towards +x of the baseline, which runs down from origin.
+    QPointF origin(edge == ZGraticuleLine::Left ? p.x() - 5 - above : p.x() + 5 + below,
+                   p.y() - w / 2);
+    QRectF ink(origin.x() - below, origin.y(), above + below, w);
+    const double dy = ink.top() < sheet.top() ? sheet.top() - ink.top()
+                                              : std::min(0.0, sheet.bottom() - ink.bottom());
+    origin.ry() += dy;
+    ink.translate(0, dy);
+    // A point (x, y) of the level text lies at origin + (-y, x) once turned.
+    const QRectF turnedGlyphs(origin.x() - glyphs.bottom(), origin.y() + glyphs.left(),
+                              glyphs.height(), glyphs.width());
+    label.baseline = origin;
+    label.rect = QRectF(origin.x(), origin.y(), h, w).intersected(sheet);
+    label.ink = ink.intersected(sheet);
+    label.turned = true;
+    // The glyphs decide: the room the ink box keeps for a descent these texts do not use lies
+    // towards the sheet's edge.
+    return onSheet.contains(turnedGlyphs) && !face.intersects(turnedGlyphs);
+}
+
+// The labels of the lines of one direction: each candidate placed outside r beside its edge,
+// moved along the edge to stay on the sheet; a line whose label would reach into the map face
+// r or off the sheet on any side is left unlabelled, so that both sides label the same lines.
+QList<LineLabels> lineLabels(const QList<ZGraticuleLine> &lines, bool meridian, double interval,
+                             ZMapStage *stage, const QRectF &r, double h, double above,
+                             double below, const QFontMetricsF &metrics, bool turned)
+{
+    const QRectF sheet(0, 0, stage->width(), stage->height());
+    constexpr double kTolerance = 1e-6;
+    const QRectF face = r.adjusted(kTolerance, kTolerance, -kTolerance, -kTolerance);
+    const bool band = r.left() > sheet.left() + kTolerance || r.top() > sheet.top() + kTolerance;
+    QList<LineLabels> result;
+    for (const ZGraticuleLine &line : lines) {
+        if (line.labelPoints.isEmpty())
+            continue;
+        const QString text = stage->getDFMLabel(
+            line.value, meridian ? ZMapStage::DFMAxis::Longitude : ZMapStage::DFMAxis::Latitude);
+        const double w = metrics.horizontalAdvance(text);
+        // The glyphs themselves, about the baseline's origin: what must stay out of the face
+        // (the ink box keeps room for any glyph's descent, which these texts do not use).
+        const QRectF glyphs = metrics.tightBoundingRect(text);
+        LineLabels labels;
+        labels.value = line.value;
+        labels.index = qRound64(line.value / interval);
+        bool fits = true;
+        for (int i = 0; i < line.labelPoints.size() && fits; ++i) {
+            const QPointF p = line.labelPoints.at(i);
+            const int edge = line.edgeCodes.at(i);
+            ZGraticuleLabel label { line.value, meridian, text, QPointF(), QRectF(), QRectF() };
+            fits = turned
+                ? turnedLabel(label, p, edge, w, h, above, below, glyphs, sheet, face)
+                : levelLabel(label, p, edge, w, h, above, below, glyphs, sheet, face, band);
+            labels.sides.append(label);
+        }
+        if (fits)
+            result.append(labels);
+    }
+    return result;
+}
+
+bool meets(const QRectF &ink, const QList<QRectF> &others, double gap)
+{
+    const QRectF spaced = ink.adjusted(-gap, -gap, gap, gap);
+    return std::any_of(others.cbegin(), others.cend(),
+                       [&spaced](const QRectF &other) { return spaced.intersects(other); });
+}
+
+// The labels of every n-th line (counted from 0 degrees) with the smallest n whose labels keep
+// apart from each other and from the inks already placed; with no such n, every line of the
+// largest step whose labels keep clear.
+QList<LineLabels> everyNth(const QList<LineLabels> &lines, const QList<QRectF> &placed, double gap)
+{
+    QList<LineLabels> chosen;
+    for (int n : kLabelSteps) {
+        chosen.clear();
+        QList<QRectF> inks = placed;
+        bool clear = true;
+        for (const LineLabels &line : lines) {
+            if (line.index % n != 0)
+                continue;
+            for (const ZGraticuleLabel &label : line.sides) {
+                if (meets(label.ink, inks, gap)) {
+                    clear = false;
+                    break;
+                }
+            }
+            // A line crowded only by labels of the other direction stays unlabelled; one
+            // crowded by its own direction needs a larger step.
+            if (!clear) {
+                bool ownCrowd = false;
+                for (const ZGraticuleLabel &label : line.sides)
+                    ownCrowd = ownCrowd || meets(label.ink, inks.mid(placed.size()), gap);
+                if (ownCrowd)
+                    break;
+                clear = true;
+                continue;
+            }
+            for (const ZGraticuleLabel &label : line.sides)
+                inks.append(label.ink);
+            chosen.append(line);
+        }
+        if (clear)
+            return chosen;
+    }
+    return chosen;
+}
+
 QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGraticuleLine> parallels,
                                    ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
                                    const QFontMetricsF &metrics)
@@ -433,60 +594,37 @@ QList<ZGraticuleLabel> placeLabels(QList<ZGraticuleLine> meridians, QList<ZGrati
     const double below = metrics.descent();
     // Labels closer than this run together and read as one.
     const double gap = std::max(2.0, h / 4);
-    const QRectF sheet(0, 0, stage->width(), stage->height());
-    QList<ZGraticuleLabel> placed;
-    QList<QRectF> inked;
-    const auto place = [&](const ZGraticuleLine &line, bool meridian, const QString &text,
-                           QPointF baseline, double w) {
-        QRectF ink(baseline.x(), baseline.y() - above, w, above + below);
-        // Kept inside the sheet, whose edge would cut it; a label larger than the sheet is
-        // left out.
-        if (sheet.width() > 0 && sheet.height() > 0) {
-            if (ink.width() > sheet.width() || ink.height() > sheet.height())
-                return;
-            const double dx = ink.left() < sheet.left()
-                ? sheet.left() - ink.left()
-                : std::min(0.0, sheet.right() - ink.right());
-            const double dy = ink.top() < sheet.top()
-                ? sheet.top() - ink.top()
-                : std::min(0.0, sheet.bottom() - ink.bottom());
-            baseline += QPointF(dx, dy);
-            ink.translate(dx, dy);
-        }
-        const QRectF spaced = ink.adjusted(-gap, -gap, gap, gap);
-        for (const QRectF &other : qAsConst(inked)) {
-            if (spaced.intersects(other))
-                return;
-        }
-        const QRectF box(baseline.x(), baseline.y() - h, w, h);
-        placed.append(ZGraticuleLabel { line.value, meridian, text, baseline, box, ink });
-        inked.append(ink);
-    };
 
     for (ZGraticuleLine &line : meridians)
         reduceCandidates(line, r, true);
     dropCoincidingEnds(meridians);
-    for (const ZGraticuleLine &line : qAsConst(meridians)) {
-        const QString text = stage->getDFMLabel(line.value, ZMapStage::DFMAxis::Longitude);
-        const double w = metrics.horizontalAdvance(text);
-        for (int i = 0; i < line.labelPoints.size(); ++i) {
-            const QPointF p = line.labelPoints.at(i);
-            const double y =
-                line.edgeCodes.at(i) == ZGraticuleLine::Bottom ? p.y() + h + 5 : p.y() - 5;
-            place(line, true, text, QPointF(p.x() - w / 2, y), w);
-        }
-    }
-    for (ZGraticuleLine &line : parallels) {
+    for (ZGraticuleLine &line : parallels)
         reduceCandidates(line, r, false);
-        const QString text = stage->getDFMLabel(line.value, ZMapStage::DFMAxis::Latitude);
-        const double w = metrics.horizontalAdvance(text);
-        for (int i = 0; i < line.labelPoints.size(); ++i) {
-            const QPointF p = line.labelPoints.at(i);
-            const double x =
-                line.edgeCodes.at(i) == ZGraticuleLine::Left ? p.x() - w - 5 : p.x() + 5;
-            place(line, false, text, QPointF(x, p.y() + h / 2), w);
+
+    QList<ZGraticuleLabel> placed;
+    QList<QRectF> inks;
+    const auto place = [&](const QList<ZGraticuleLine> &lines, bool meridian) {
+        const double interval = directionInterval(grid, stage, meridian);
+        QList<LineLabels> candidates =
+            lineLabels(lines, meridian, interval, stage, r, h, above, below, metrics, false);
+        // The parallels' labels stand turned, all alike, when the side bands hold more of them
+        // so than level.
+        const bool band = r.left() > 1e-6 || r.top() > 1e-6;
+        if (!meridian && band) {
+            const QList<LineLabels> turned =
+                lineLabels(lines, meridian, interval, stage, r, h, above, below, metrics, true);
+            if (turned.size() > candidates.size())
+                candidates = turned;
         }
-    }
+        for (const LineLabels &line : everyNth(candidates, inks, gap)) {
+            for (const ZGraticuleLabel &label : line.sides) {
+                placed.append(label);
+                inks.append(label.ink);
+            }
+        }
+    };
+    place(meridians, true);
+    place(parallels, false);
     return placed;
 }
 
@@ -533,8 +671,17 @@ void draw(QPainter *painter, ZMapStage *stage, ZMapGrid *grid, const QRectF &rec
         const QFontMetricsF metrics(painter->font(), painter->device());
         const QList<ZGraticuleLabel> placed =
             placeLabels(meridianLines, parallelLines, grid, stage, rect, metrics);
-        for (const ZGraticuleLabel &label : placed)
-            painter->drawText(label.baseline, label.text);
+        for (const ZGraticuleLabel &label : placed) {
+            if (!label.turned) {
+                painter->drawText(label.baseline, label.text);
+                continue;
+            }
+            painter->save();
+            painter->translate(label.baseline);
+            painter->rotate(90);
+            painter->drawText(QPointF(0, 0), label.text);
+            painter->restore();
+        }
     }
     painter->restore();
 }

@@ -25,6 +25,9 @@ struct ZGraticuleLabel
     // The whole text as the font draws it, glyphs above the label height and below the
     // baseline included: what other labels keep clear of.
     QRectF ink;
+    // Turned a quarter clockwise about the baseline's origin (a parallel's label in a side
+    // band too narrow for it level): the text runs down, its glyphs stand towards +x.
+    bool turned = false;
 };
 
 // The graticule of a map grid: meridians and parallels sampled every degree in geographic

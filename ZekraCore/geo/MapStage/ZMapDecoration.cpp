@@ -6,6 +6,7 @@
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QLineF>
@@ -216,19 +217,65 @@ void ZMapDecoration::draw(QPainter *painter)
             painter->restore();
         }
     }
-    // The kilometre grids' labels keep clear of the graticules' labels, whatever the order
-    // the grids are drawn in.
+    // The kilometre and index grids' labels keep clear of the graticules' labels, whatever
+    // the order the grids are drawn in.
     QList<QRectF> reserved;
     const bool kilometreLabels =
         std::any_of(m_grids.cbegin(), m_grids.cend(), [](const ZMapGrid *grid) {
-            return grid->gridType() == QLatin1String("Kilometer") && grid->showLabel();
+            return (grid->gridType() == QLatin1String("Kilometer") ||
+                    grid->gridType() == QLatin1String("IndexGrid")) &&
+                grid->showLabel();
         });
     if (kilometreLabels && stage) {
         for (ZMapGrid *grid : qAsConst(m_grids))
             reserved += grid->labelAreas(painter, stage, content);
     }
+    // The grids pass under the shown point labels: their areas are cut out of the painting.
+    // The labels never overlap one another, so the even-odd rule leaves each one a hole.
+    painter->save();
+    if (!m_keptClear.isEmpty()) {
+        QPainterPath clip;
+        clip.setFillRule(Qt::OddEvenFill);
+        clip.addRect(mapBBX());
+        for (const QRectF &area : qAsConst(m_keptClear))
+            clip.addRect(area);
+        painter->setClipPath(clip, Qt::IntersectClip);
+    }
     for (ZMapGrid *grid : qAsConst(m_grids))
         grid->draw(painter, stage, content, reserved);
+    painter->restore();
+}
+
+void ZMapDecoration::setKeptClear(const QList<QRectF> &areas)
+{
+    if (areas == m_keptClear)
+        return;
+    m_keptClear = areas;
+    if (m_painter)
+        m_painter->update();
+}
+
+QList<QRectF> ZMapDecoration::gridLabelAreas()
+{
+    QList<QRectF> areas;
+    ZMapStage *stage = m_mapStage.data();
+    if (!stage)
+        return areas;
+    // The grids' own measures, as a picture at the stage's resolution draws them.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    const QRectF content = gridBBX();
+    for (ZMapGrid *grid : qAsConst(m_grids))
+        areas += grid->labelAreas(&painter, stage, content);
+    const QList<QRectF> graticules = areas;
+    for (ZMapGrid *grid : qAsConst(m_grids)) {
+        if (grid->gridType() != QLatin1String("Kilometer") || !grid->showLabel())
+            continue;
+        for (const ZKilometerLabel &label :
+             grid->kilometerLabels(stage, content, &probe, graticules))
+            areas += label.ink;
+    }
+    return areas;
 }
 
 void ZMapDecoration::onMapStageSizeChanged()
@@ -252,13 +299,19 @@ void ZMapDecoration::followExplorer()
 
 void ZMapDecoration::followGrid(ZMapGrid *grid)
 {
-    connect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView,
+    connect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::onGridStyleChanged,
             Qt::UniqueConnection);
+}
+
+void ZMapDecoration::onGridStyleChanged()
+{
+    updateView();
+    emit gridStyleChanged();
 }
 
 void ZMapDecoration::unfollowGrid(ZMapGrid *grid)
 {
-    disconnect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::updateView);
+    disconnect(grid, &ZMapGrid::gridStyleChanged, this, &ZMapDecoration::onGridStyleChanged);
 }
 
 void ZMapDecoration::updateView()

@@ -92,6 +92,14 @@ public:
     // when any margin is not 0, then every grid in list order over the content rectangle.
     virtual void draw(QPainter *painter);
 
+    // The areas (decoration coordinates) the grids leave clear: the shown point labels with
+    // their halos, so that grid lines pass under them rather than through them. Repaints when
+    // they change.
+    void setKeptClear(const QList<QRectF> &areas);
+    QList<QRectF> keptClear() const { return m_keptClear; }
+    // The boxes of the grids' labels (graticule and kilometre labels), decoration coordinates.
+    QList<QRectF> gridLabelAreas();
+
     // Saving writes "grids": one object per grid holding every property of the grid under its
     // own name. Loading, when "grids" is an array, makes a grid of each object element and sets
     // the properties the object names (converted to the property's type; other keys are
@@ -100,6 +108,8 @@ public:
 
 signals:
     void mapGridChanged();
+    // A listed grid's style changed (its labels may stand elsewhere).
+    void gridStyleChanged();
 
 private slots:
     // Takes the stage's size (truncated to whole units), then updateView.
@@ -107,6 +117,8 @@ private slots:
     // In the scene under the stage while another stage is the designer's current stage, with
     // the painted child laid over the visible part and repainted; otherwise out of the scene.
     void updateView();
+    // A listed grid's style changed: repaints and tells the stage.
+    void onGridStyleChanged();
 
 private:
     // Follows the live page view, which may come and go after the decoration is made.
@@ -122,4 +134,5 @@ private:
     QPointer<ZExplorer> m_explorer;
     int m_wholePaintingHolds = 0;
     QList<double> m_wholePaintingScales;
+    QList<QRectF> m_keptClear;
 };

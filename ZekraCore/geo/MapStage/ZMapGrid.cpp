@@ -41,6 +41,13 @@ double powerOfTenBelow(double v)
     return std::pow(10.0, exponent - 1);
 }
 
+// An index grid's columns or rows: 2 to 50, the default for any other value.
+constexpr double kIndexDefault = 2;
+double indexCount(double v)
+{
+    return v >= 2 && v <= 50 ? v : kIndexDefault;
+}
+
 // A style size (line width, label size) within 0 .. kMaxStyleSize; NaN counts as 0.
 double boundedStyleSize(double v)
 {
@@ -95,6 +102,8 @@ ZMapGrid::ZMapGrid(ZMapStage *stage, const QString &gridType)
 {
     if (gridType == kGraticule) {
         m_xInterval = m_yInterval = 10.0;
+    } else if (gridType == kIndexGrid) {
+        m_xInterval = m_yInterval = kIndexDefault;
     } else {
         const double width = stage ? std::trunc(clampToInt(stage->spatialWidth())) : 0.0;
         m_xInterval = m_yInterval = powerOfTenBelow(width);
@@ -118,12 +127,12 @@ void ZMapGrid::setLineWidth(double width)
 
 void ZMapGrid::setXInterval(double interval)
 {
-    storeStyle(this, m_xInterval, interval);
+    storeStyle(this, m_xInterval, m_gridType == kIndexGrid ? indexCount(interval) : interval);
 }
 
 void ZMapGrid::setYInterval(double interval)
 {
-    storeStyle(this, m_yInterval, interval);
+    storeStyle(this, m_yInterval, m_gridType == kIndexGrid ? indexCount(interval) : interval);
 }
 
 void ZMapGrid::setLabelFontSize(double size)
@@ -159,6 +168,11 @@ void ZMapGrid::setStrokeStyle(int style)
 void ZMapGrid::setGridType(const QString &gridType)
 {
     storeStyle(this, m_gridType, gridType);
+    // An index grid's intervals are its columns and rows: what it draws, its fields show.
+    if (gridType == kIndexGrid) {
+        storeStyle(this, m_xInterval, indexCount(m_xInterval));
+        storeStyle(this, m_yInterval, indexCount(m_yInterval));
+    }
 }
 
 int ZMapGrid::mapBorderType() const
@@ -309,7 +323,7 @@ void ZMapGrid::draw(QPainter *painter, ZMapStage *stage, const QRectF &gridRect,
     else if (m_gridType == kKilometer)
         drawKilometer(painter, stage, rect, reserved);
     else if (m_gridType == kIndexGrid)
-        drawIndexGrid(painter, stage, rect);
+        drawIndexGrid(painter, stage, rect, reserved);
 }
 
 QList<QRectF> ZMapGrid::labelAreas(QPainter *painter, ZMapStage *stage, const QRectF &gridRect)
@@ -340,7 +354,8 @@ namespace {
 // edge, the horizontal ones from the left to the right edge. False when the stage has no
 // kilometres to mark or the extent has no area.
 bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
-                    QList<KmLine> &verticals, QList<KmLine> &horizontals)
+                    QList<KmLine> &verticals, QList<KmLine> &horizontals, double *xDrawn = nullptr,
+                    double *yDrawn = nullptr)
 {
     // On a geographic sheet the lines would be degrees labelled as kilometres.
     if (!ZMapGrid::kilometerGridAllowed(stage))
@@ -355,6 +370,10 @@ bool kilometerLines(const ZMapGrid *grid, ZMapStage *stage, const QRectF &rect,
     // itself; the grid keeps the value it was given.
     const double xi = ZMapGrid::drawnInterval(kilometerInterval(grid->xInterval()), s.width());
     const double yi = ZMapGrid::drawnInterval(kilometerInterval(grid->yInterval()), s.height());
+    if (xDrawn)
+        *xDrawn = xi;
+    if (yDrawn)
+        *yDrawn = yi;
     // The lines stand at the multiples of the interval, so that a grid of whole kilometres
     // marks whole kilometres whatever the extent's corner.
     {
@@ -402,6 +421,67 @@ void kilometreText(double metres, QString &lead, QString &main)
 
 } // namespace
 
+namespace {
+
+// The label steps tried, finest first: every line, then every n-th line counted from 0, n
+// being 1, 2 or 5 times a power of ten.
+constexpr int kKmLabelSteps[] = { 1, 2, 5, 10, 20, 50, 100, 200, 500, 1000 };
+
+// One line's labels, one at each end, and its number counted from 0 in steps of the interval.
+struct KmLineLabels
+{
+    qint64 index = 0;
+    QList<ZKilometerLabel> ends;
+};
+
+bool meetsAny(const QRectF &ink, const QList<QRectF> &others, double gap)
+{
+    const QRectF spaced = ink.adjusted(-gap, -gap, gap, gap);
+    return std::any_of(others.cbegin(), others.cend(),
+                       [&spaced](const QRectF &other) { return spaced.intersects(other); });
+}
+
+// The labels of every n-th line with the smallest n whose labels keep apart from each other;
+// a line whose label meets one of the inks already placed (reserved for other labels) stays
+// unlabelled.
+QList<ZKilometerLabel> everyNthLine(const QList<KmLineLabels> &lines, QList<QRectF> &inked,
+                                    double gap)
+{
+    QList<ZKilometerLabel> chosen;
+    QList<QRectF> chosenInks;
+    for (int n : kKmLabelSteps) {
+        chosen.clear();
+        chosenInks.clear();
+        bool clear = true;
+        for (const KmLineLabels &line : lines) {
+            if (line.index % n != 0)
+                continue;
+            bool own = false;
+            bool other = false;
+            for (const ZKilometerLabel &label : line.ends) {
+                own = own || meetsAny(label.ink, chosenInks, gap);
+                other = other || meetsAny(label.ink, inked, gap);
+            }
+            if (own) {
+                clear = false;
+                break;
+            }
+            if (other)
+                continue;
+            for (const ZKilometerLabel &label : line.ends) {
+                chosen.append(label);
+                chosenInks.append(label.ink);
+            }
+        }
+        if (clear)
+            break;
+    }
+    inked.append(chosenInks);
+    return chosen;
+}
+
+} // namespace
+
 QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF &rect,
                                                  QPaintDevice *device,
                                                  const QList<QRectF> &reserved) const
@@ -409,7 +489,10 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
     QList<ZKilometerLabel> placed;
     QList<KmLine> verticals;
     QList<KmLine> horizontals;
-    if (m_gridType != kKilometer || !kilometerLines(this, stage, rect, verticals, horizontals))
+    double xi = 1;
+    double yi = 1;
+    if (m_gridType != kKilometer ||
+        !kilometerLines(this, stage, rect, verticals, horizontals, &xi, &yi))
         return placed;
     const QFontMetricsF metrics =
         device ? QFontMetricsF(labelFont(), device) : QFontMetricsF(labelFont());
@@ -421,10 +504,18 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
     const double below = metrics.descent();
     const double gap = std::max(2.0, h / 4);
     const QRectF sheet(0, 0, stage->width(), stage->height());
+    constexpr double kTolerance = 1e-6;
+    const QRectF face =
+        rect.normalized().adjusted(kTolerance, kTolerance, -kTolerance, -kTolerance);
+    // With a border band the labels stand in it, never over the map face; a sheet without one
+    // labels inside, kept on the sheet.
+    const bool band =
+        face.left() > sheet.left() + kTolerance || face.top() > sheet.top() + kTolerance;
     QList<QRectF> inked = reserved;
 
-    const auto place = [&](double value, bool vertical, const QPointF &end, bool first) {
-        ZKilometerLabel label;
+    // The label at one end of a line; false when it cannot stand there.
+    const auto make = [&](double value, bool vertical, const QPointF &end, bool first,
+                          ZKilometerLabel &label) {
         label.value = value;
         label.vertical = vertical;
         kilometreText(value, label.lead, label.main);
@@ -444,36 +535,44 @@ QList<ZKilometerLabel> ZMapGrid::kilometerLabels(ZMapStage *stage, const QRectF 
                 QPointF(first ? end.x() - 5 - above : end.x() + 5 + below, end.y() - w / 2);
             label.ink = QRectF(label.origin.x() - below, label.origin.y(), above + below, w);
         }
-        // Kept inside the sheet, whose edge would cut it; a label larger than the sheet is
-        // left out.
-        if (sheet.width() > 0 && sheet.height() > 0) {
-            if (label.ink.width() > sheet.width() || label.ink.height() > sheet.height())
-                return;
-            const double dx = label.ink.left() < sheet.left()
-                ? sheet.left() - label.ink.left()
-                : std::min(0.0, sheet.right() - label.ink.right());
-            const double dy = label.ink.top() < sheet.top()
-                ? sheet.top() - label.ink.top()
-                : std::min(0.0, sheet.bottom() - label.ink.bottom());
-            label.origin += QPointF(dx, dy);
-            label.ink.translate(dx, dy);
-        }
-        const QRectF spaced = label.ink.adjusted(-gap, -gap, gap, gap);
-        for (const QRectF &other : qAsConst(inked)) {
-            if (spaced.intersects(other))
-                return;
-        }
-        inked.append(label.ink);
-        placed.append(label);
+        if (!(sheet.width() > 0 && sheet.height() > 0))
+            return true;
+        // Kept inside the sheet, whose edge would cut it: moved along the edge, and across it
+        // only on a sheet without a border band; a label larger than the sheet is left out.
+        if (label.ink.width() > sheet.width() || label.ink.height() > sheet.height())
+            return false;
+        double dx = label.ink.left() < sheet.left()
+            ? sheet.left() - label.ink.left()
+            : std::min(0.0, sheet.right() - label.ink.right());
+        double dy = label.ink.top() < sheet.top()
+            ? sheet.top() - label.ink.top()
+            : std::min(0.0, sheet.bottom() - label.ink.bottom());
+        if (band && vertical)
+            dy = 0;
+        else if (band)
+            dx = 0;
+        label.origin += QPointF(dx, dy);
+        label.ink.translate(dx, dy);
+        const QRectF onSheet = sheet.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
+        return onSheet.contains(label.ink) && (!band || !face.intersects(label.ink));
     };
-    for (const KmLine &line : qAsConst(verticals)) {
-        place(line.value, true, line.first, true);
-        place(line.value, true, line.second, false);
-    }
-    for (const KmLine &line : qAsConst(horizontals)) {
-        place(line.value, false, line.first, true);
-        place(line.value, false, line.second, false);
-    }
+    const auto labelsOf = [&](const QList<KmLine> &lines, bool vertical, double interval) {
+        QList<KmLineLabels> result;
+        for (const KmLine &line : lines) {
+            KmLineLabels labels;
+            labels.index = qRound64(line.value / interval);
+            ZKilometerLabel first;
+            ZKilometerLabel second;
+            if (!make(line.value, vertical, line.first, true, first) ||
+                !make(line.value, vertical, line.second, false, second))
+                continue;
+            labels.ends = { first, second };
+            result.append(labels);
+        }
+        return result;
+    };
+    placed.append(everyNthLine(labelsOf(verticals, true, xi), inked, gap));
+    placed.append(everyNthLine(labelsOf(horizontals, false, yi), inked, gap));
     return placed;
 }
 
@@ -515,14 +614,11 @@ void ZMapGrid::drawKilometer(QPainter *painter, ZMapStage *stage, const QRectF &
     painter->restore();
 }
 
-void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect)
+void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                             const QList<QRectF> &reserved)
 {
-    if (!(m_xInterval >= 2 && m_xInterval <= 50))
-        m_xInterval = 2;
-    if (!(m_yInterval >= 2 && m_yInterval <= 50))
-        m_yInterval = 2;
-    const double nx = m_xInterval;
-    const double ny = m_yInterval;
+    const double nx = indexCount(m_xInterval);
+    const double ny = indexCount(m_yInterval);
     // Halves round upward.
     const double cw = std::floor(rect.width() / nx + 0.5);
     const double ch = std::floor(rect.height() / ny + 0.5);
@@ -571,6 +667,17 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
         painter->drawRect(QRectF(0, 0, W, H).adjusted(inset, inset, -inset, -inset));
         const double h = labelHeight();
         const QFontMetricsF metrics(painter->font(), painter->device());
+        // A label that would meet another grid's (the graticule's) is left out.
+        const double gap = std::max(2.0, h / 4);
+        const auto drawLabel = [&](const QPointF &baseline, const QString &text) {
+            const QRectF ink =
+                metrics.boundingRect(text).translated(baseline).adjusted(-gap, -gap, gap, gap);
+            const bool meets =
+                std::any_of(reserved.cbegin(), reserved.cend(),
+                            [&ink](const QRectF &other) { return ink.intersects(other); });
+            if (!meets)
+                painter->drawText(baseline, text);
+        };
 
         double previous = -qInf();
         for (int k = 1; k <= kMaxLines; ++k) {
@@ -592,8 +699,8 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
                 const QString text = indexColumnLabel(int(clampToInt(n)));
                 const double w = metrics.horizontalAdvance(text);
                 const double cx = (xl + xr) / 2;
-                painter->drawText(QPointF(cx - w / 2, top - 5), text);
-                painter->drawText(QPointF(cx - w / 2, bottom + h + 5), text);
+                drawLabel(QPointF(cx - w / 2, top - 5), text);
+                drawLabel(QPointF(cx - w / 2, bottom + h + 5), text);
             }
             if (right <= xr + cw / 2 || !(xr > previous))
                 break;
@@ -613,8 +720,8 @@ void ZMapGrid::drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &
                     QString::number(qint64(clampToInt(std::ceil((yb - top) / ch))));
                 const double w = metrics.horizontalAdvance(text);
                 const double y = (yt + yb) / 2 + h / 2;
-                painter->drawText(QPointF(left - w - 5, y), text);
-                painter->drawText(QPointF(right + 5, y), text);
+                drawLabel(QPointF(left - w - 5, y), text);
+                drawLabel(QPointF(right + 5, y), text);
             }
             if (bottom <= yb + ch / 2 || !(yb > previous))
                 break;

@@ -165,7 +165,9 @@ private:
                        const QList<QRectF> &reserved);
     // The graticule's rectangle: gridRect narrowed by the left margin on both sides.
     static QRectF graticuleRect(const ZMapStage *stage, const QRectF &gridRect);
-    void drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect);
+    // reserved: the label areas of the other grids, which the index labels keep clear of.
+    void drawIndexGrid(QPainter *painter, ZMapStage *stage, const QRectF &rect,
+                       const QList<QRectF> &reserved);
 
     QString m_lineColor = QStringLiteral("black");
     double m_lineWidth = 1.0;

@@ -4,6 +4,7 @@
 #include "document/ZPage.h"
 #include "document/ZPageMoves.h"
 #include "document/ZSymbol.h"
+#include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZFinite.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,15 +44,18 @@ constexpr double kCell = 64;
 class ShownLabels
 {
 public:
-    bool overlaps(const QRectF &rect) const
+    bool overlaps(const QRectF &rect) const { return overlapsExcept(rect, nullptr); }
+    // Whether rect overlaps a rectangle that does not hold *point (any, for no point).
+    bool overlapsExcept(const QRectF &rect, const QPointF *point) const
     {
         bool hit = false;
         forCells(rect, [&](quint64 key) {
             const auto found = m_cells.constFind(key);
-            if (found == m_cells.constEnd())
+            if (hit || found == m_cells.constEnd())
                 return;
             for (int index : found.value()) {
-                if (m_rects.at(index).intersects(rect)) {
+                const QRectF &other = m_rects.at(index);
+                if (other.intersects(rect) && !(point && other.contains(*point))) {
                     hit = true;
                     return;
                 }
@@ -80,6 +85,27 @@ private:
 
     QVector<QRectF> m_rects;
     QHash<quint64, QVector<int>> m_cells;
+};
+
+// --- What a point label keeps clear of --------------------------------------------------------
+//
+// One collision rule for everything on a sheet that a point label could hide or be hidden by:
+// the labels of the sheet's grids (graticule and kilometre labels), the point markers of its
+// label groups and the point labels shown before it. A label that would lie under any of them
+// is hidden; its own marker (the one that holds its point) does not count.
+class LabelObstacles
+{
+public:
+    void addGridLabel(const QRectF &rect) { m_gridLabels.add(rect); }
+    void addMarker(const QRectF &rect) { m_markers.add(rect); }
+    bool blocks(const QRectF &label, const QPointF &point) const
+    {
+        return m_gridLabels.overlaps(label) || m_markers.overlapsExcept(label, &point);
+    }
+
+private:
+    ShownLabels m_gridLabels;
+    ShownLabels m_markers;
 };
 
 // The symbol's box in its page's units; for a symbol on no page yet (a label being made), the
@@ -328,6 +354,29 @@ void applyStyle(ZMapStage *map, ZPage *group, const ZMapLabelStyle &style)
         layout(map);
 }
 
+// The grid labels of the map's decoration and the shown point markers of its label groups.
+LabelObstacles obstaclesOf(ZMapStage *map, const QList<ZSymbol *> &groups)
+{
+    LabelObstacles obstacles;
+    if (ZMapDecoration *decoration = map->mapDecoration()) {
+        for (const QRectF &area : decoration->gridLabelAreas())
+            obstacles.addGridLabel(area);
+    }
+    for (const ZSymbol *groupSymbol : groups) {
+        ZPage *group = ZMapLabels::labelGroupOf(groupSymbol);
+        if (!group || !groupSymbol->visibleVs())
+            continue;
+        for (const ZSymbol *child : group->symbolChildren()) {
+            if (ZMapLabels::isLabel(child) || !child->visibleVs())
+                continue;
+            const QRectF rect = group->mapRectToItem(map, child->editorRectOnParent());
+            if (zIsFinite(rect))
+                obstacles.addMarker(rect);
+        }
+    }
+    return obstacles;
+}
+
 void layout(ZMapStage *map)
 {
     if (!map)
@@ -335,26 +384,40 @@ void layout(ZMapStage *map)
     const QRectF area = map->mapContentRect();
     ShownLabels shown;
     const QList<ZSymbol *> groups = map->symbolChildren();
+    const bool hasGroups = std::any_of(groups.cbegin(), groups.cend(), [](const ZSymbol *symbol) {
+        return labelGroupOf(symbol) != nullptr;
+    });
+    const LabelObstacles obstacles = hasGroups ? obstaclesOf(map, groups) : LabelObstacles();
+    // The shown labels with their halos: the grids leave them clear.
+    QList<QRectF> keptClear;
     for (const ZSymbol *groupSymbol : groups) {
         ZPage *group = labelGroupOf(groupSymbol);
         if (!group)
             continue;
         const bool groupShown = groupSymbol->visibleVs();
+        const ZMapLabelStyle groupStyle = style(group);
+        const double halo = groupStyle.halo ? pixels(groupStyle.size * kHaloShare) / 2 : 0.0;
         const QList<ZSymbol *> labels = group->symbolChildren();
         for (const ZSymbol *label : labels) {
             if (!isLabel(label))
                 continue;
             ZStyleShape *shape = textShapeOf(label);
             const QRectF rect = group->mapRectToItem(map, label->editorRectOnParent());
+            const QPointF point = group->mapToItem(
+                map, label->editorRectOnParent().center() - centreOffset(label, groupStyle));
             const bool show = groupShown && label->visibleVs() && zIsFinite(rect) &&
-                area.contains(rect) && !shown.overlaps(rect);
+                area.contains(rect) && !shown.overlaps(rect) && !obstacles.blocks(rect, point);
             if (!show)
                 followLeaving(const_cast<ZSymbol *>(label), shape);
             shape->setVisible(show);
-            if (show)
+            if (show) {
                 shown.add(rect);
+                keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
+            }
         }
     }
+    if (ZMapDecoration *decoration = map->mapDecoration())
+        decoration->setKeptClear(keptClear);
 }
 
 ZMapStage *mapOf(const ZSymbol *groupSymbol)

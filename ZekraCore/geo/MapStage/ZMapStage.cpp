@@ -178,7 +178,8 @@ void ZMapStage::announceScaleChanges()
     // Labels hidden for an earlier label get room when that one's group goes (removed, an
     // import undone): the sheet's labels are laid out again once the changes of one turn of
     // the event loop are done.
-    connect(this, &ZPage::symbolChildrenChanged, this, [this] {
+    // So are they when the grids change, whose labels they give way to.
+    const auto layoutLater = [this] {
         if (m_labelLayoutPending)
             return;
         m_labelLayoutPending = true;
@@ -186,7 +187,12 @@ void ZMapStage::announceScaleChanges()
             m_labelLayoutPending = false;
             ZMapLabels::layout(this);
         });
-    });
+    };
+    connect(this, &ZPage::symbolChildrenChanged, this, layoutLater);
+    if (m_mapDecoration) {
+        connect(m_mapDecoration, &ZMapDecoration::mapGridChanged, this, layoutLater);
+        connect(m_mapDecoration, &ZMapDecoration::gridStyleChanged, this, layoutLater);
+    }
     connect(this, &QQuickItem::widthChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &QQuickItem::heightChanged, this, &ZMapStage::spatialScaleChanged);
     connect(this, &ZMapStage::spatialPositionChanged, this, &ZMapStage::spatialScaleChanged);

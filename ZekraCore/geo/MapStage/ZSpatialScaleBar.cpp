@@ -64,9 +64,14 @@ struct BarMetrics
     double u = 0;
     double x0 = 0;
     double xe = 0;
+    // Whether the labels of 0, 1, 2 and 4 segments are drawn.
+    bool shown[4] = { true, true, true, true };
 
     double at(double k) const { return x0 + k * u; }
 };
+
+// The gap, in pixels, a number label keeps from its neighbours.
+constexpr double kLabelGap = 2.0;
 
 } // namespace
 
@@ -114,6 +119,8 @@ void ZSpatialScaleBar::setUnit(const QString &unit)
     m_unit = unit;
     emit unitChanged();
     scheduleRelayout();
+    // A linked bar states the map's distances in its new unit.
+    followMap();
 }
 
 void ZSpatialScaleBar::setDrawWithScale(bool drawWithScale)
@@ -194,24 +201,119 @@ QString ZSpatialScaleBar::distanceText(double distance)
         return QString();
     if (distance == 0)
         return QStringLiteral("0");
-    if (distance == std::trunc(distance) && std::abs(distance) < 1e21)
-        return QString::number(distance, 'f', 0);
-    // The fewest decimals whose text reads back as the distance, to the last bits that the
-    // multiplication of a decimal value may leave.
-    for (int decimals = 1; decimals <= 15; ++decimals) {
-        const QString text = QString::number(distance, 'f', decimals);
-        if (std::abs(text.toDouble() - distance) <= 1e-12 * std::abs(distance))
-            return text;
+    // At most kLabelDigits significant digits: a longer text cannot be read at a bar's size
+    // and states nothing a map could measure.
+    const int magnitude = int(std::floor(std::log10(std::abs(distance))));
+    const int lastDigit = magnitude - (kLabelDigits - 1);
+    if (lastDigit >= 0) {
+        // Whole numbers: the digits past the fourth become zeros.
+        const double step = std::pow(10.0, lastDigit);
+        const double rounded = std::round(distance / step) * step;
+        return QString::number(rounded, 'f', 0);
     }
-    return QString::number(distance, 'g', 17);
+    QString text = QString::number(distance, 'f', -lastDigit);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QStringLiteral("-0") ? QStringLiteral("0") : text;
 }
+
+double ZSpatialScaleBar::roundedToLabel(double distance)
+{
+    const QString text = distanceText(distance);
+    return text.isEmpty() ? distance : text.toDouble();
+}
+
+double ZSpatialScaleBar::metresPerUnit(const QString &unit)
+{
+    const QString u = unit.trimmed();
+    if (u == QLatin1String("m") || u == QStringLiteral("米") || u == QStringLiteral("公尺"))
+        return 1.0;
+    if (u == QLatin1String("km") || u == QStringLiteral("公里") || u == QStringLiteral("千米"))
+        return 1000.0;
+    if (u == QLatin1String("mi") || u == QStringLiteral("英里"))
+        return 1609.344;
+    if (u == QLatin1String("nmi") || u == QStringLiteral("海里"))
+        return 1852.0;
+    if (u == QLatin1String("ft") || u == QStringLiteral("英尺"))
+        return 0.3048;
+    return 0.0;
+}
+
+double ZSpatialScaleBar::mapUnitsPerCentimetre(const QString &unit) const
+{
+    const double metres = metresPerUnit(unit);
+    if (!m_linkedMap || !(metres > 0))
+        return 0.0;
+    const double perCentimetre = m_linkedMap->kilometresPerCentimetre() * 1000.0 / metres;
+    return std::isfinite(perCentimetre) && perCentimetre > 0 ? perCentimetre : 0.0;
+}
+
+double ZSpatialScaleBar::segmentLengthOnMap(double distance, const QString &unit) const
+{
+    const double perCentimetre = mapUnitsPerCentimetre(unit);
+    if (!(perCentimetre > 0) || !std::isfinite(distance) || distance <= 0)
+        return 0.0;
+    const double length = distance / perCentimetre;
+    return std::isfinite(length) && length >= kMinSegmentOnMap && length <= kMaxSegmentOnMap
+        ? length
+        : 0.0;
+}
+
+double ZSpatialScaleBar::convertedDistance(double distance, const QString &from,
+                                           const QString &to) const
+{
+    const double fromMetres = metresPerUnit(from), toMetres = metresPerUnit(to);
+    if (!(fromMetres > 0) || !(toMetres > 0) || !std::isfinite(distance) || distance <= 0)
+        return 0.0;
+    const double exact = distance * fromMetres / toMetres;
+    // The exact value when its label states it (8 km are 8000 m), else the next round value.
+    const double rounded = roundedToLabel(exact);
+    if (std::abs(rounded - exact) <= 1e-9 * exact && segmentLengthOnMap(exact, to) > 0)
+        return exact;
+    const double perCentimetre = mapUnitsPerCentimetre(to);
+    const double round = perCentimetre > 0 ? roundDistance(exact) : 0.0;
+    return segmentLengthOnMap(round, to) > 0 ? round : 0.0;
+}
+
+// chinese-texts: begin
+QString ZSpatialScaleBar::refusalOnMap(double distance, const QString &unit) const
+{
+    if (!m_linkedMap)
+        return QString();
+    if (!(metresPerUnit(unit) > 0))
+        return QStringLiteral("地图上的比例尺只能使用长度单位（m、km、mi、nmi、ft）");
+    if (!std::isfinite(distance) || distance <= 0)
+        return QStringLiteral("距离须大于 0");
+    const double perCentimetre = mapUnitsPerCentimetre(unit);
+    if (!(perCentimetre > 0))
+        return QStringLiteral("无法取得地图的比例尺");
+    if (segmentLengthOnMap(distance, unit) > 0)
+        return QString();
+    return QStringLiteral("在此地图上每段须在 %1 到 %2 %3 之间")
+        .arg(distanceText(perCentimetre * kMinSegmentOnMap),
+             distanceText(perCentimetre * kMaxSegmentOnMap), unit.trimmed());
+}
+// chinese-texts: end
 
 void ZSpatialScaleBar::followMap()
 {
     if (!m_linkedMap)
         return;
-    const double perCentimetre = m_linkedMap->kilometresPerCentimetre();
-    const double distance = roundDistance(perCentimetre);
+    // The map's scale in the bar's unit; a bar whose unit is no length keeps its values.
+    const double perCentimetre = mapUnitsPerCentimetre(m_unit);
+    if (!(perCentimetre > 0))
+        return;
+    // A distance whose segment keeps a readable length stays (a typed one is kept while the
+    // map is resized); another takes the round distance nearest to a centimetre.
+    double distance = m_spatialScale;
+    const bool keep = m_keepDistance && roundedToLabel(distance) == distance &&
+        segmentLengthOnMap(distance, m_unit) > 0;
+    if (!keep)
+        distance = roundDistance(perCentimetre);
     if (!(distance > 0))
         return;
     const double length = distance / perCentimetre;
@@ -219,6 +321,15 @@ void ZSpatialScaleBar::followMap()
         return;
     setSpatialScale(distance);
     setUnitLength(length);
+}
+
+void ZSpatialScaleBar::setKeepDistance(bool keep)
+{
+    if (keep == m_keepDistance)
+        return;
+    m_keepDistance = keep;
+    emit keepDistanceChanged();
+    followMap();
 }
 
 void ZSpatialScaleBar::scheduleRelayout()
@@ -290,7 +401,53 @@ BarMetrics barMetrics(const ZSpatialScaleBar *bar)
     m.u = m.c * bar->unitLength();
     m.x0 = m.withLabels ? m.r0.width() / 2 : 0.0;
     m.xe = m.x0 + 4 * m.u;
+    // The ends stay; the label of two segments, then that of one, is left out when it would
+    // come closer than kLabelGap to a label that is drawn.
+    const QRectF rects[] = { m.r0, m.r1, m.r2, m.r4 };
+    const double ticks[] = { 0, 1, 2, 4 };
+    auto left = [&](int i) { return m.at(ticks[i]) - rects[i].width() / 2; };
+    auto right = [&](int i) { return m.at(ticks[i]) + rects[i].width() / 2; };
+    auto clear = [&](int i, int j) {
+        return !m.shown[j] || right(std::min(i, j)) + kLabelGap <= left(std::max(i, j));
+    };
+    m.shown[2] = clear(2, 0) && clear(2, 3);
+    m.shown[1] = clear(1, 0) && clear(1, 2) && clear(1, 3);
     return m;
+}
+
+// The distance from the bar's end to the unit of a bar type: 8 pixels, or more where the label
+// of four segments, which rows of the bar's height share with the unit, reaches further.
+double barUnitGap(const BarMetrics &m)
+{
+    return m.withLabels ? std::max(8.0, m.r4.width() / 2 + 4) : 8.0;
+}
+
+// The baseline origin of the unit's text for the bar's type in an item of height h.
+QPointF unitOrigin(int type, const BarMetrics &m, double h)
+{
+    switch (type) {
+    case ZSpatialScaleBar::BT_ScaleLine1:
+    case ZSpatialScaleBar::BT_ScaleLine2:
+        return QPointF(m.xe + m.r4.width() / 2 + 8 - m.ru.x(), -m.ru.y());
+    case ZSpatialScaleBar::BT_ScaleLine3:
+        return QPointF(m.xe + m.r4.width() / 2 + 8 - m.ru.x(), h - m.r0.height() - 1 - m.ru.y());
+    case ZSpatialScaleBar::BT_SteppedScaleLine:
+    case ZSpatialScaleBar::BT_AlternatingScaleBar2:
+        return QPointF(m.xe + barUnitGap(m) - m.ru.x(), -m.ru.y());
+    default:
+        return QPointF(m.xe + barUnitGap(m) - m.ru.x(), h - 1 - m.ru.height() - m.ru.y());
+    }
+}
+
+// The baseline origin of number label i (0, 1, 2 or 4 segments), centred on its tick.
+QPoint numberOrigin(const BarMetrics &m, int i, bool above, double h)
+{
+    const QRectF rects[] = { m.r0, m.r1, m.r2, m.r4 };
+    const double ticks[] = { 0, 1, 2, 4 };
+    const QRectF &r = rects[i];
+    const int x = toInt(m.at(ticks[i]) - r.x() - r.width() / 2);
+    const int y = above ? toInt(-r.y()) : toInt(h - m.r0.height() - 1 - r.y());
+    return QPoint(x, y);
 }
 
 int labelHeight(const BarMetrics &m)
@@ -313,13 +470,11 @@ void barRows(const BarMetrics &m, int type, double h, double *t, double *b)
 // The four number labels, each centred on its tick, above or below the bar.
 void drawNumberLabels(QPainter *painter, const BarMetrics &m, bool above, double h)
 {
-    const QRectF rects[] = { m.r0, m.r1, m.r2, m.r4 };
-    const double ticks[] = { 0, 1, 2, 4 };
     for (int i = 0; i < 4; ++i) {
-        const QRectF &r = rects[i];
-        const int x = toInt(m.at(ticks[i]) - r.x() - r.width() / 2);
-        const int y = above ? toInt(-r.y()) : toInt(h - m.r0.height() - 1 - r.y());
-        painter->drawText(x, y, m.texts.at(i));
+        if (!m.shown[i])
+            continue;
+        const QPoint origin = numberOrigin(m, i, above, h);
+        painter->drawText(origin.x(), origin.y(), m.texts.at(i));
     }
 }
 
@@ -328,16 +483,11 @@ void drawUnitAt(QPainter *painter, const BarMetrics &m, double x, double y)
     painter->drawText(toInt(x), toInt(y), m.texts.at(4));
 }
 
-// The unit right after the bar with its bottom on the bar's bottom line.
-void drawUnitOnBottom(QPainter *painter, const BarMetrics &m, double h)
+// The unit at its place for the bar's type.
+void drawUnit(QPainter *painter, const BarMetrics &m, int type, double h)
 {
-    drawUnitAt(painter, m, m.xe + 8 - m.ru.x(), h - 1 - m.ru.height() - m.ru.y());
-}
-
-// The unit right after the bar on the top line.
-void drawUnitOnTop(QPainter *painter, const BarMetrics &m)
-{
-    drawUnitAt(painter, m, m.xe + 8 - m.ru.x(), -m.ru.y());
+    const QPointF origin = unitOrigin(type, m, h);
+    drawUnitAt(painter, m, origin.x(), origin.y());
 }
 
 // A black bar with white cells from 0.25 to 0.5, 0.75 to 1 and 2 to 3 centimetres, inset
@@ -389,12 +539,12 @@ BarFrame barFrame(const ZSpatialScaleBar *bar)
 }
 
 // With labels: the numbers above the bar and the unit right after its bottom line.
-void drawLabelsAboveUnitBelow(QPainter *painter, const BarMetrics &m, double h)
+void drawLabelsAboveUnitBelow(QPainter *painter, const BarMetrics &m, int type, double h)
 {
     if (!m.withLabels)
         return;
     drawNumberLabels(painter, m, true, h);
-    drawUnitOnBottom(painter, m, h);
+    drawUnit(painter, m, type, h);
 }
 
 } // namespace
@@ -403,6 +553,33 @@ QList<double> ZSpatialScaleBar::tickPositions() const
 {
     const BarMetrics m = barMetrics(this);
     return { m.at(0), m.at(1), m.at(2), m.at(4) };
+}
+
+QList<bool> ZSpatialScaleBar::shownLabels() const
+{
+    const BarMetrics m = barMetrics(this);
+    return { m.shown[0], m.shown[1], m.shown[2], m.shown[3] };
+}
+
+QList<QRectF> ZSpatialScaleBar::labelBoxes() const
+{
+    const BarMetrics m = barMetrics(this);
+    if (!m.withLabels)
+        return {};
+    const double h = height();
+    const QRectF rects[] = { m.r0, m.r1, m.r2, m.r4 };
+    QList<QRectF> boxes;
+    for (int i = 0; i < 4; ++i) {
+        if (!m.shown[i]) {
+            boxes << QRectF();
+            continue;
+        }
+        const QPoint origin = numberOrigin(m, i, labelsAbove(m_type), h);
+        boxes << rects[i].translated(origin);
+    }
+    const QPointF unit = unitOrigin(m_type, m, h);
+    boxes << m.ru.translated(QPointF(toInt(unit.x()), toInt(unit.y())));
+    return boxes;
 }
 
 void ZSpatialScaleBar::setContentSize()
@@ -442,7 +619,7 @@ void ZSpatialScaleBar::setBarSize()
     const BarMetrics m = barMetrics(this);
     if (m.withLabels) {
         const double end =
-            std::max(m.x0 + 4 * m.u + m.r4.width() / 2, m.x0 + 4 * m.u + m.ru.width() + 8);
+            std::max(m.x0 + 4 * m.u + m.r4.width() / 2, m.xe + barUnitGap(m) + m.ru.width());
         setSize(QSizeF(toInt(end + 1), labelHeight(m)));
     } else {
         setSize(QSizeF(toInt(4 * m.u + 1), toInt(0.3 * m.c)));
@@ -491,7 +668,7 @@ void ZSpatialScaleBar::drawScaleLine1(QPainter *painter)
         painter->drawLine(QLine(toInt(m.at(k)), toInt(shortTop), toInt(m.at(k)), toInt(b)));
     if (m.withLabels) {
         drawNumberLabels(painter, m, true, h);
-        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(), -m.ru.y());
+        drawUnit(painter, m, m_type, h);
     }
 }
 
@@ -509,7 +686,7 @@ void ZSpatialScaleBar::drawScaleLine2(QPainter *painter)
         painter->drawLine(QLineF(m.at(k), mid - half, m.at(k), mid + half));
     if (m.withLabels) {
         drawNumberLabels(painter, m, true, h);
-        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(), -m.ru.y());
+        drawUnit(painter, m, m_type, h);
     }
 }
 
@@ -525,8 +702,7 @@ void ZSpatialScaleBar::drawScaleLine3(QPainter *painter)
         painter->drawLine(QLineF(m.at(k), 0, m.at(k), 0.7 * b));
     if (m.withLabels) {
         drawNumberLabels(painter, m, false, h);
-        drawUnitAt(painter, m, m.xe + m.r4.width() / 2 + 8 - m.ru.x(),
-                   h - m.r0.height() - 1 - m.ru.y());
+        drawUnit(painter, m, m_type, h);
     }
 }
 
@@ -550,7 +726,7 @@ void ZSpatialScaleBar::drawSteppedScaleLine(QPainter *painter)
     painter->drawPath(path);
     if (m.withLabels) {
         drawNumberLabels(painter, m, false, h);
-        drawUnitOnTop(painter, m);
+        drawUnit(painter, m, m_type, h);
     }
 }
 
@@ -560,7 +736,7 @@ void ZSpatialScaleBar::drawAlternatingScaleBar1(QPainter *painter)
     const BarMetrics &m = f.m;
     const double h = f.h, t = f.t, b = f.b;
     drawAlternating(painter, m, t, b);
-    drawLabelsAboveUnitBelow(painter, m, h);
+    drawLabelsAboveUnitBelow(painter, m, m_type, h);
 }
 
 void ZSpatialScaleBar::drawAlternatingScaleBar2(QPainter *painter)
@@ -571,7 +747,7 @@ void ZSpatialScaleBar::drawAlternatingScaleBar2(QPainter *painter)
     drawAlternating(painter, m, t, b);
     if (m.withLabels) {
         drawNumberLabels(painter, m, false, h);
-        drawUnitOnTop(painter, m);
+        drawUnit(painter, m, m_type, h);
     }
 }
 
@@ -588,7 +764,7 @@ void ZSpatialScaleBar::drawHollowScaleBar1(QPainter *painter)
     for (const auto &span :
          { qMakePair(0.0, 0.25), qMakePair(0.5, 0.75), qMakePair(1.0, 2.0), qMakePair(3.0, 4.0) })
         painter->drawLine(QLineF(m.at(span.first), mid, m.at(span.second), mid));
-    drawLabelsAboveUnitBelow(painter, m, h);
+    drawLabelsAboveUnitBelow(painter, m, m_type, h);
 }
 
 void ZSpatialScaleBar::drawDoubleAlternatingScaleBar1(QPainter *painter)
@@ -597,7 +773,7 @@ void ZSpatialScaleBar::drawDoubleAlternatingScaleBar1(QPainter *painter)
     const BarMetrics &m = f.m;
     const double h = f.h, t = f.t, b = f.b;
     drawDoubleAlternating(painter, m, t, b, true);
-    drawLabelsAboveUnitBelow(painter, m, h);
+    drawLabelsAboveUnitBelow(painter, m, m_type, h);
 }
 
 void ZSpatialScaleBar::drawDoubleAlternatingScaleBar3(QPainter *painter)
@@ -606,5 +782,5 @@ void ZSpatialScaleBar::drawDoubleAlternatingScaleBar3(QPainter *painter)
     const BarMetrics &m = f.m;
     const double h = f.h, t = f.t, b = f.b;
     drawDoubleAlternating(painter, m, t, b, false);
-    drawLabelsAboveUnitBelow(painter, m, h);
+    drawLabelsAboveUnitBelow(painter, m, m_type, h);
 }

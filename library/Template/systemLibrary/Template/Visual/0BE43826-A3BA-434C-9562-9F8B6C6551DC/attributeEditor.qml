@@ -1,7 +1,9 @@
 // The scale bar's panel: the drawn types as pictures, the distance one centimetre (or one
 // segment, for a bar taken from a map) of the bar stands for, its unit, whether the distances
 // and the unit are drawn, and "取自地图", which links the bar to a map of the design page.
-// Every change is one undo step.
+// Every change is one undo step. On a map the bar states the map's distances: a typed distance
+// sets the segment's length, a typed unit converts the distance, and a value the map cannot
+// show truly is refused with a message beside the fields.
 import QtQuick 2.5
 import Zekra 1.0
 
@@ -40,6 +42,16 @@ ZAttributeEditor {
         }
     }
 
+    // Why the last typed distance or unit was refused; empty after an accepted one.
+    property string message: ""
+    onTargetChanged: message = ""
+
+    // The scale bar of the target while it follows a map, else null.
+    function barOnMap() {
+        var bar = panel.target ? panel.target.scaleBar : null
+        return bar && bar.linkedMap ? bar : null
+    }
+
     function setValue(name, value) {
         if (panel.target)
             History.modifyItemAttribute(panel.target, name, value)
@@ -61,19 +73,41 @@ ZAttributeEditor {
         History.modifyItemAttribute(panel.target, "spatialScale", distance)
         History.modifyItemAttribute(panel.target, "unitLength", distance / kilometres)
         History.modifyItemAttribute(panel.target, "unit", "km")
+        History.modifyItemAttribute(panel.target, "typedDistance", false)
         History.modifyItemAttribute(panel.target, "linked", true)
         History.endMacro()
     }
 
-    // A typed distance stands for one centimetre of the bar and ends the link to a map, in
-    // the same undo step.
+    // On a map, a typed distance is kept per segment and the segment takes the length at
+    // which it matches the map (a distance the map cannot show at a readable length is
+    // refused); off a map, a typed distance stands for one centimetre of the bar and ends the
+    // link, in the same undo step.
     function typeDistance(value, editStartTime) {
         if (!panel.target)
             return
         var values = panel.values
+        var bar = barOnMap()
+        if (bar) {
+            var distance = bar.roundedToLabel(value)
+            var why = bar.refusalOnMap(distance, values.unit)
+            if (why !== "") {
+                panel.message = why
+                return
+            }
+            panel.message = ""
+            History.beginMacro("type scale")
+            History.modifyItemAttribute(panel.target, "spatialScale", distance)
+            History.modifyItemAttribute(panel.target, "unitLength",
+                                        bar.segmentLengthOnMap(distance, values.unit))
+            History.modifyItemAttribute(panel.target, "typedDistance", true)
+            History.endMacro()
+            return
+        }
+        panel.message = ""
         if (values && (values.linked === true || values.unitLength !== 1)) {
             History.beginMacro("type scale")
             History.modifyItemAttribute(panel.target, "linked", false)
+            History.modifyItemAttribute(panel.target, "typedDistance", false)
             History.modifyItemAttribute(panel.target, "unitLength", 1)
             History.modifyItemAttribute(panel.target, "spatialScale", value)
             History.endMacro()
@@ -84,18 +118,32 @@ ZAttributeEditor {
         }
     }
 
-    // A typed unit ends the link to a map too, which states kilometres, in the same undo step.
+    // On a map, a typed unit converts the distance per segment (8 km become 8000 m, or the
+    // round value nearest to it in the new unit, the segment's length following), in one undo
+    // step; a text that is no unit of length is refused. Off a map the unit is a text.
     function typeUnit(value) {
         if (!panel.target)
             return
-        if (panel.values && panel.values.linked === true && value !== panel.values.unit) {
+        var values = panel.values
+        var bar = barOnMap()
+        if (bar && value !== values.unit) {
+            var distance = bar.convertedDistance(values.spatialScale, values.unit, value)
+            if (!(distance > 0)) {
+                var why = bar.refusalOnMap(values.spatialScale, value)
+                panel.message = why !== "" ? why : "换算后的距离无法在此地图上标注"
+                return
+            }
+            panel.message = ""
             History.beginMacro("type unit")
-            History.modifyItemAttribute(panel.target, "linked", false)
             History.modifyItemAttribute(panel.target, "unit", value)
+            History.modifyItemAttribute(panel.target, "spatialScale", distance)
+            History.modifyItemAttribute(panel.target, "unitLength",
+                                        bar.segmentLengthOnMap(distance, value))
             History.endMacro()
-        } else {
-            History.modifyItemAttribute(panel.target, "unit", value)
+            return
         }
+        panel.message = ""
+        History.modifyItemAttribute(panel.target, "unit", value)
     }
 
     Row {
@@ -152,7 +200,14 @@ ZAttributeEditor {
                     objectName: "spatialScale"
                     width: 64
                     height: 18
-                    fixedCount: 3
+                    // The decimals of four significant digits, as the labels show: a distance
+                    // in metres fits the field whole.
+                    fixedCount: {
+                        var v = panel.values ? Math.abs(panel.values.spatialScale) : 0
+                        return v > 0 && isFinite(v)
+                                ? Math.max(0, Math.min(6, 3 - Math.floor(Math.log(v) / Math.LN10)))
+                                : 3
+                    }
                     minimumValue: 0
                     maximumValue: 1e12
                     text: panel.values ? String(panel.values.spatialScale) : ""
@@ -176,6 +231,15 @@ ZAttributeEditor {
                     onUpdateValue: panel.typeUnit(newValue)
                 }
             }
+            Text {
+                objectName: "scaleMessage"
+                visible: text !== ""
+                width: 140
+                wrapMode: Text.Wrap
+                text: panel.message
+                color: "#c00000"
+                font.pixelSize: 11
+            }
             ZCheckBox {
                 objectName: "drawWithScale"
                 label: "注记"
@@ -187,7 +251,7 @@ ZAttributeEditor {
 
                 readonly property bool available: !!panel.mapSource.map
                 readonly property bool linked: !!panel.values && panel.values.linked === true
-                readonly property string tip: linked ? "比例尺随地图的比例变化；输入距离可取消关联"
+                readonly property string tip: linked ? "比例尺随地图的比例变化，标注地图上的真实距离"
                                                      : panel.mapSource.tip
 
                 objectName: "takeFromMap"

@@ -7,8 +7,13 @@ import Zekra 1.0
 //                    and 10)
 //   "spatialScale"   the distance one segment of the bar stands for
 //   "unitLength"     the length of a segment in centimetres (1 unless taken from a map)
-//   "linked"         whether the bar follows the scale of the map it was taken from: the
-//                    first map on its page projected in metres; a typed distance ends it
+//   "linked"         whether the bar follows the scale of the map on its page: the first
+//                    map projected in metres. A bar on such a page is always linked, so its
+//                    ticks state the map's distances; one that opens unlinked on a map (an
+//                    older document) is linked again and says so once
+//   "typedDistance"  whether a linked bar keeps its distance per segment (a typed one) while
+//                    its segment stays readable, only the segment's length following the map;
+//                    otherwise it takes a round distance near a centimetre
 //   "unit"           the unit's text
 //   "drawWithScale"  whether the distances and the unit are drawn
 //   "place"          the top-left corner of the bar in the visual's coordinates: the bar lies
@@ -57,6 +62,35 @@ ZSymbolVisual {
         return null
     }
 
+    // A bar on a page with a map in metres follows that map, so it never states a distance the
+    // map does not have. A bar that was not linked (one saved before, or one placed on the
+    // page) is linked outside the undo history, as the map's scale is the bar's own state;
+    // its distance is kept when the map can show it truly, and a change is told once.
+    property bool relinkTold: false
+
+    function relink() {
+        if (!root.pageMap || attr.linked || bar.metresPerUnit(attr.unit) <= 0)
+            return
+        var scale = attr.spatialScale
+        var length = attr.unitLength
+        bar.spatialScale = scale
+        bar.unitLength = length
+        attr.typedDistance = bar.roundedToLabel(scale) === scale
+        attr.linked = true
+        // A distance the map could not keep was no choice to hold on to.
+        if (attr.spatialScale !== scale)
+            attr.typedDistance = false
+        if (!root.relinkTold && (attr.spatialScale !== scale || attr.unitLength !== length)) {
+            root.relinkTold = true
+            Logger.showInfo("比例尺已按地图的比例尺标注：每段 "
+                            + attr.spatialScale + " " + attr.unit)
+        }
+    }
+
+    // Later in the turn, once a document being read has given the attributes their values.
+    onPageMapChanged: Qt.callLater(relink)
+    Component.onCompleted: Qt.callLater(relink)
+
     function onSetArgs(args) {
         if (args === undefined || args === null || typeof args !== "object")
             return
@@ -72,6 +106,7 @@ ZSymbolVisual {
         property real spatialScale: 50
         property real unitLength: 1
         property bool linked: false
+        property bool typedDistance: false
         property string unit: "km"
         property bool drawWithScale: true
         // The top-left corner of the bar in the visual's coordinates.
@@ -99,6 +134,7 @@ ZSymbolVisual {
         unit: attr.unit
         drawWithScale: attr.drawWithScale
         linkedMap: attr.linked ? root.pageMap : null
+        keepDistance: attr.typedDistance
         Component.onCompleted: {
             spatialScale = attr.spatialScale
             unitLength = attr.unitLength
