@@ -86,6 +86,8 @@ constexpr int kConvertShare = 90;
 constexpr int kConvertCost = 1;
 constexpr int kShapeCost = 1;
 constexpr int kLabelCost = 6;
+// Time for a frame with the full bar before the import's symbols go onto the page.
+constexpr int kFullBarMs = 50;
 // A held import looks this often whether it was cancelled or released.
 constexpr int kHeldPoll = 10;
 std::atomic<bool> s_holdPlacing { false };
@@ -591,8 +593,11 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     auto later = [this, placing](int wait) {
         QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
     };
-    // A test holds the import a tenth of the way until it cancels or releases it.
     const int count = static_cast<int>(placing->features.size());
+    // Every symbol made, and the full bar had its turn to be drawn (see below).
+    if (placing->next >= count)
+        return addPlaced(*placing);
+    // A test holds the import a tenth of the way until it cancels or releases it.
     const bool held = zekra_test::geoPlacingHeld();
     if (held && placing->next * 10 >= count) {
         s_holdReached = true;
@@ -625,7 +630,10 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
         return;
     }
     setPlaced(request.progress, 100);
-    addPlaced(*placing);
+    // The full bar is drawn before the symbols go onto the page, whose first picture of tens
+    // of thousands of new symbols holds the window for a while: meanwhile the bar shows the
+    // import's work done, not a stop short of it.
+    later(kFullBarMs);
 }
 
 void ZGeodataImport::endPlacing(Placing &placing, const QString &reason)

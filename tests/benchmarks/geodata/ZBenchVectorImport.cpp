@@ -194,7 +194,7 @@ namespace {
         return code == 0 ? ms : -1;
     }
 
-    // Imports the file onto the map being edited and waits for its undo step; milliseconds,
+    // Imports the file onto the map being edited and waits for its end; milliseconds,
     // negative when the import reported a failure or did not end.
     double importOnce(const QString &source, const QString &kind)
     {
@@ -202,8 +202,9 @@ namespace {
         const int before = stack->count();
         QEventLoop loop;
         bool failed = false;
-        const auto done = QObject::connect(stack, &QUndoStack::indexChanged, &loop, [&] {
-            if (stack->count() > before)
+        // The import ends once its step is on the stack and its symbols are shown.
+        const auto done = QObject::connect(&history(), &ZHistory::geoImportChanged, &loop, [&] {
+            if (stack->count() > before && !history().geoImporting())
                 loop.quit();
         });
         const auto tip =
@@ -225,7 +226,7 @@ namespace {
         history().addShapeFile(QUrl::fromLocalFile(source), shapes,
                                kind == QLatin1String("merged") ? QStringLiteral("name") : QString(),
                                labels ? QStringLiteral("label") : QString());
-        if (stack->count() == before && !failed)
+        if ((stack->count() == before || history().geoImporting()) && !failed)
             loop.exec();
         const double ms = timer.nsecsElapsed() / 1e6;
         QObject::disconnect(done);
