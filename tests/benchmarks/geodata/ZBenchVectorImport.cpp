@@ -202,11 +202,14 @@ namespace {
         const int before = stack->count();
         QEventLoop loop;
         bool failed = false;
-        // The import ends once its step is on the stack and its symbols are shown.
-        const auto done = QObject::connect(&history(), &ZHistory::geoImportChanged, &loop, [&] {
+        // The import ends once its step is on the stack and its progress has gone (in either
+        // order).
+        auto ended = [&] {
             if (stack->count() > before && !history().geoImporting())
                 loop.quit();
-        });
+        };
+        const auto done = QObject::connect(&history(), &ZHistory::geoImportChanged, &loop, ended);
+        const auto step = QObject::connect(stack, &QUndoStack::indexChanged, &loop, ended);
         const auto tip =
             QObject::connect(&logger(), &ZLogger::infoChanged, &loop, [&](const QString &info) {
                 if (info.contains(QStringLiteral("地理数据"))) {
@@ -230,6 +233,7 @@ namespace {
             loop.exec();
         const double ms = timer.nsecsElapsed() / 1e6;
         QObject::disconnect(done);
+        QObject::disconnect(step);
         QObject::disconnect(tip);
         return failed ? -1 : ms;
     }
