@@ -606,7 +606,7 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     QVERIFY(history().geoImporting());
 
     if (cancelled) {
-        QTRY_VERIFY_WITH_TIMEOUT(history().geoImportPercent() > 90, kImportTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(zekra_test::geoPlacingHoldReached(), kImportTimeout);
         QVERIFY(history().geoImporting());
         auto *box = evaluate(QStringLiteral("geoImportProgress.item")).value<QQuickItem *>();
         QQuickItem *cancel = box ? findItem(box, QStringLiteral("geoImportCancel")) : nullptr;
@@ -616,7 +616,8 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
     QVERIFY2(messageShown().isEmpty(), qPrintable(messageShown()));
 
-    // Known from the start or not, the bar never goes back and reaches the last stage.
+    // Known from the start or not, the bar never goes back; it ends full, or where the cancel
+    // found it making symbols.
     QList<int> known;
     QStringList shown;
     for (int percent : percents) {
@@ -626,7 +627,8 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     }
     const QByteArray seen = shown.join(QLatin1Char(' ')).toUtf8();
     QVERIFY2(std::is_sorted(known.cbegin(), known.cend()), seen.constData());
-    QVERIFY2(!known.isEmpty() && known.constLast() > 90, seen.constData());
+    QVERIFY2(!known.isEmpty() && known.constLast() > known.constFirst(), seen.constData());
+    QVERIFY2(cancelled || known.constLast() == 100, seen.constData());
 
     if (cancelled) {
         QCOMPARE(statusText(), QStringLiteral("已取消导入 many.geojson"));

@@ -11,13 +11,12 @@
 // differing by more than 1 DN, both over the PNG's opaque pixels, and whether the
 // georeferenced rectangles agree.
 //
-// Usage: zekra_bench_geodata [runs] [gdalwarp]   (5 runs; gdalwarp from PATH by default)
-//
-// Then the vector import of generated polygon files (1k, 10k and 50k features) against
-// ogr2ogr, each size in a child process of its own (see geodata/ZBenchVectorImport.cpp).
-// zekra_bench_geodata --vector [sizes...] runs the vector half alone.
+// Then the vector import of generated polygon and point files against ogr2ogr, each size in a
+// child process of its own (see geodata/ZBenchVectorImport.cpp). The usage text below lists
+// the ways to run it. An interrupted run removes its temporary folder.
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeoWarp.h"
+#include "geodata/ZBenchCleanup.h"
 #include "geodata/ZBenchVectorImport.h"
 
 #include <QCoreApplication>
@@ -44,6 +43,29 @@
 #include <ogr_srs_api.h>
 
 namespace {
+
+const char kUsage[] =
+    "Usage: zekra_bench_geodata [RUNS [GDALWARP]]\n"
+    "       zekra_bench_geodata --vector [COUNT...]\n"
+    "       zekra_bench_geodata --points [--repeat N] [COUNT...]\n"
+    "       zekra_bench_geodata --help\n"
+    "\n"
+    "Without an option: the raster import of a 4000 x 4000 GeoTIFF against gdalwarp (RUNS runs,\n"
+    "5 by default; GDALWARP from PATH by default), then the vector half.\n"
+    "--vector  the vector half alone: polygon files of COUNT features (1000 10000 50000 by\n"
+    "          default) imported as shapes, as named shapes and as labels, beside ogr2ogr.\n"
+    "--points  point files of COUNT places (50000 by default) imported as point symbols, then\n"
+    "          as point symbols with labels, N times each (1 by default), beside ogr2ogr's time\n"
+    "          on the same file; with the medians when N > 1.\n"
+    "Each import runs in a process of its own and prints its time, CPU time and memory.\n";
+
+// A whole positive number from text, or 0.
+int positive(const char *text)
+{
+    bool ok = false;
+    const int value = QByteArray(text).toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
 
 const int kSize = 4000;
 const double kWest = 14, kNorth = 47, kPixel = 2.0 / kSize;
@@ -122,12 +144,37 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], ZBenchVectorImport::kChildSwitch) == 0)
         return ZBenchVectorImport::child(argc, argv);
+    const char *first = argc > 1 ? argv[1] : "";
+    if (std::strcmp(first, "--help") == 0 || std::strcmp(first, "-h") == 0) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    const bool vector = std::strcmp(first, "--vector") == 0;
+    const bool points = std::strcmp(first, "--points") == 0;
+    if (argc > 1 && !vector && !points && (argc > 3 || !positive(first))) {
+        std::fprintf(stderr, "zekra_bench_geodata: unknown arguments\n%s", kUsage);
+        return 2;
+    }
     QCoreApplication app(argc, argv);
     const QString ogr2ogr = QStandardPaths::findExecutable(QStringLiteral("ogr2ogr"));
-    if (argc > 1 && std::strcmp(argv[1], "--vector") == 0)
-        return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr,
-                                       QCoreApplication::arguments().mid(2));
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    if (vector || points) {
+        ZBenchVectorImport::Options options;
+        options.points = points;
+        QStringList rest = QCoreApplication::arguments().mid(2);
+        if (points && rest.value(0) == QLatin1String("--repeat")) {
+            options.repeats = positive(rest.value(1).toUtf8().constData());
+            rest = rest.mid(2);
+        }
+        options.sizes = rest;
+        for (const QString &size : qAsConst(rest))
+            options.repeats = positive(size.toUtf8().constData()) ? options.repeats : 0;
+        if (options.repeats <= 0) {
+            std::fprintf(stderr, "zekra_bench_geodata: unknown arguments\n%s", kUsage);
+            return 2;
+        }
+        return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr, options);
+    }
+    const int runs = argc > 1 ? positive(first) : 5;
     const QString gdalwarp = argc > 2 ? QString::fromLocal8Bit(argv[2])
                                       : QStandardPaths::findExecutable(QStringLiteral("gdalwarp"));
     if (gdalwarp.isEmpty()) {
@@ -137,6 +184,7 @@ int main(int argc, char **argv)
     QTemporaryDir work;
     if (!work.isValid())
         return 1;
+    ZBenchCleanup::removeOnSignal(work.path());
     // The service's temporary files go to the work folder too.
     qputenv("TMPDIR", QFile::encodeName(work.path()));
     GDALAllRegister();
@@ -185,7 +233,7 @@ int main(int argc, char **argv)
         const double warpMs = timer.nsecsElapsed() / 1e6;
 
         timer.restart();
-        if (QProcess::execute(gdalwarp, arguments) != 0) {
+        if (ZBenchCleanup::execute(gdalwarp, arguments) != 0) {
             std::fprintf(stderr, "zekra_bench_geodata: gdalwarp failed\n");
             return 1;
         }
@@ -267,5 +315,6 @@ int main(int argc, char **argv)
                 last.rect.height(), expected.left(), expected.top(), expected.width(),
                 expected.height());
     GDALClose(dataset);
-    return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr, {});
+    return ZBenchVectorImport::run(QCoreApplication::applicationFilePath(), ogr2ogr,
+                                   ZBenchVectorImport::Options());
 }

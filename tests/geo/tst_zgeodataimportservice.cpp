@@ -34,11 +34,13 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -268,6 +270,7 @@ private slots:
     void importsSideBySideShareTheIndicator();
     void vectorShapesAndLabels();
     void vectorWithoutShapesOrLabels();
+    void pointImportSavesAndOpensAsItWas();
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
@@ -757,6 +760,103 @@ void TestZGeodataImportService::vectorWithoutShapesOrLabels()
 
     stack()->undo();
     QCOMPARE(mainStage()->symbolChildrenCount(), 0);
+}
+
+// A file of named points: each marker is the rectangle template's shape placed at its point
+// (it saves as that shape does), the import is one undo step, and the saved document opens
+// with every marker and label of the group as it was.
+void TestZGeodataImportService::pointImportSavesAndOpensAsItWas()
+{
+    constexpr int kCount = 300;
+    QList<Row> rows;
+    for (int i = 0; i < kCount; ++i) {
+        rows << Row { QStringLiteral("POINT (%1 %2)")
+                          .arg(420000 + (i % 20) * 8000)
+                          .arg(5680000 - (i / 20) * 10000)
+                          .toUtf8(),
+                      QByteArray("P") + QByteArray::number(i),
+                      QStringLiteral("地点%1").arg(i).toUtf8() };
+    }
+    const QString path = file(QStringLiteral("points.shp"));
+    QVERIFY(writeShapefile(path, 32633, wkbPoint, rows));
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+
+    history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                           QStringLiteral("label"));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZPage *group = pageOf(map->symbolChildren().constFirst());
+    QVERIFY(group);
+    QCOMPARE(group->symbolChildrenCount(), 2 * kCount);
+
+    // Name, kind and place of every symbol of the group, in its order.
+    auto listing = [](const ZPage *page) {
+        QStringList lines;
+        for (ZSymbol *symbol : page->symbolChildren()) {
+            ZStyleShape *shape = shapeOf(symbol);
+            const char *kind = !shape                           ? "other"
+                : qobject_cast<ZRectangle *>(shape->geometry()) ? "marker"
+                : ZMapLabels::isLabel(symbol)                   ? "label"
+                                                                : "shape";
+            const QRectF box = symbol->editorRectOnParent();
+            lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(kind, symbol->name())
+                         .arg(box.x(), 0, 'f', 4)
+                         .arg(box.y(), 0, 'f', 4)
+                         .arg(box.width(), 0, 'f', 4)
+                         .arg(box.height(), 0, 'f', 4);
+        }
+        return lines;
+    };
+    const QStringList imported = listing(group);
+    QCOMPARE(imported.filter(QRegularExpression(QStringLiteral("^marker "))).size(), kCount);
+    QCOMPARE(imported.filter(QRegularExpression(QStringLiteral("^label "))).size(), kCount);
+    QVERIFY(imported.contains(
+        QStringLiteral("marker P1 %1 %2 6.0000 6.0000")
+            .arg(map->spatial2Stage(QPointF(428000, 5680000)).x() - 3, 0, 'f', 4)
+            .arg(map->spatial2Stage(QPointF(428000, 5680000)).y() - 3, 0, 'f', 4)));
+
+    // A marker (the markers come first) saves as the template's rectangle made for its point.
+    for (int index : { 0, kCount - 1 }) {
+        ZSymbol *marker = group->symbolChildren().at(index);
+        const QRectF box = marker->editorRectOnParent();
+        std::unique_ptr<QObject> made(
+            resource().createVisualByGuid(ZKnownTemplates::Rectangle, QVariant()));
+        auto *expected = qobject_cast<ZStyleShape *>(made.get());
+        auto *rectangle = expected ? qobject_cast<ZRectangle *>(expected->geometry()) : nullptr;
+        QVERIFY(rectangle);
+        rectangle->setArgs(box);
+        rectangle->resetEditorRect(box, false);
+        ZMapStage::setKeepsPageSize(expected, true);
+        QJsonObject saved;
+        QJsonObject templates;
+        QVERIFY(shapeOf(marker)->onSerialize(saved, false));
+        QVERIFY(expected->onSerialize(templates, false));
+        QCOMPARE(saved, templates);
+    }
+
+    stack()->undo();
+    QCOMPARE(map->symbolChildrenCount(), 0);
+    stack()->redo();
+    QCOMPARE(map->symbolChildrenCount(), 1);
+
+    const QUrl saved = QUrl::fromLocalFile(file(QStringLiteral("points.zis")));
+    QVERIFY(document().save(saved));
+    document().close();
+    QVERIFY(document().open(saved));
+    QVERIFY(mainStage());
+    ZMapStage *reopened = nullptr;
+    for (ZSymbol *child : mainStage()->symbolChildren())
+        reopened = mapOf(child) ? mapOf(child) : reopened;
+    QVERIFY(reopened);
+    QCOMPARE(reopened->symbolChildrenCount(), 1);
+    ZPage *reopenedGroup = pageOf(reopened->symbolChildren().constFirst());
+    QVERIFY(reopenedGroup);
+    QVERIFY(ZMapLabels::isLabelGroup(reopenedGroup));
+    QCOMPARE(listing(reopenedGroup), imported);
 }
 
 // The sheet lays its labels out: a label that would overlap one shown before it or leave the

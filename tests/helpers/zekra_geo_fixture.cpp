@@ -19,6 +19,12 @@
 //                                          of it, "丰台区南苑机场旧址" (10.6, 45.3), "长城"
 //                                          (10.2, 45.85) and "西山国家森林公园" (11.95, 45.8)
 //                                          by the GeoTIFF's eastern edge;
+//   zekra_geo_fixture manyplaces FILE.shp COUNT
+//                                          an ESRI shapefile in WGS 84, its texts in UTF-8,
+//                                          with the fields "name" and "kind" and COUNT points
+//                                          on a jittered grid over the GeoTIFF's area, named
+//                                          like villages ("王家庄17", five to nine
+//                                          characters), kind "village";
 //   zekra_geo_fixture tree DOCUMENT.zis LIBRARY
 //                                          opens the document on the template library LIBRARY
 //                                          and prints one line "symbol DEPTH GUID NAME" for
@@ -65,6 +71,8 @@
 #include <ogr_api.h>
 #include <ogr_srs_api.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -173,6 +181,34 @@ bool writePlaceNames(const char *path)
                         { "西山国家森林公园", "park", "POINT (11.95 45.8)" } });
 }
 
+bool writeManyPlaces(const char *path, int count)
+{
+    static const char *const kWords[] = { "王家庄", "东山村", "河口镇", "新城区",
+                                          "柳树沟", "石桥",   "北营子", "南关街道" };
+    const int side = int(std::ceil(std::sqrt(2.0 * count)));
+    const int rows = std::max(1, (count + side - 1) / side);
+    quint32 seed = 2024;
+    auto jitter = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24) - 0.5;
+    };
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(count) * 2);
+    for (int i = 0; i < count; ++i) {
+        const double x = 10 + 2.0 * (i % side + 0.5 + 0.8 * jitter()) / side;
+        const double y = 46 - 1.0 * (i / side + 0.5 + 0.8 * jitter()) / rows;
+        texts.push_back(QByteArray(kWords[i % 8]) + QByteArray::number(i % 9973));
+        texts.push_back("POINT (" + QByteArray::number(x, 'g', 12) + ' ' +
+                        QByteArray::number(y, 'g', 12) + ')');
+    }
+    std::vector<Place> places;
+    places.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        places.push_back(
+            { texts[size_t(i) * 2].constData(), "village", texts[size_t(i) * 2 + 1].constData() });
+    return writeLayer(path, wkbPoint, 40, true, places);
+}
+
 bool writeShapefile(const char *path)
 {
     // A shapefile holds one kind of geometry: two polygons.
@@ -254,9 +290,19 @@ int main(int argc, char **argv)
 {
     const char *usage =
         "usage: zekra_geo_fixture geotiff|utmtiff|plaintiff|shapefile|placenames FILE\n"
+        "       zekra_geo_fixture manyplaces FILE COUNT\n"
         "       zekra_geo_fixture tree DOCUMENT.zis LIBRARY\n";
     if (argc == 4 && std::strcmp(argv[1], "tree") == 0)
         return listDocument(argc, argv);
+    if (argc == 4 && std::strcmp(argv[1], "manyplaces") == 0) {
+        GDALAllRegister();
+        const int count = QByteArray(argv[3]).toInt();
+        if (count <= 0 || !writeManyPlaces(argv[2], count)) {
+            std::fprintf(stderr, "cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3) {
         std::fputs(usage, stderr);
         return 2;

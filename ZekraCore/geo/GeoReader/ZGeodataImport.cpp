@@ -78,10 +78,20 @@ constexpr int kPercentInterval = 200;
 // A vector import makes symbols for this long before it lets the event loop run; its bar
 // fills to kConvertShare while converting and the rest while it makes the symbols.
 constexpr int kSliceMs = 40;
+// A raster's conversion is nearly all of its import: decoding the picture is the rest.
 constexpr int kConvertShare = 90;
+// The work of a vector import, in units of about the time one feature takes to convert: making
+// a point's marker or a line's or area's shape takes about one unit, a label (a text laid out
+// as an outline) about six. The bar gives each part its share of the whole.
+constexpr int kConvertCost = 1;
+constexpr int kShapeCost = 1;
+constexpr int kLabelCost = 6;
+// Time for a frame with the full bar before the import's symbols go onto the page.
+constexpr int kFullBarMs = 50;
 // A held import looks this often whether it was cancelled or released.
 constexpr int kHeldPoll = 10;
 std::atomic<bool> s_holdPlacing { false };
+std::atomic<bool> s_holdReached { false };
 
 // The projection text of a raster file GDAL reads with at least one band; empty for any
 // other file, with reason saying why for the user. GDAL's messages about files it cannot read
@@ -187,31 +197,6 @@ void removeConvertedFile(const QString &path, const QString &source)
         QDir().rmdir(info.absolutePath());
 }
 
-// Symbols an import made that lie on no page; the list deletes those it still holds.
-class LooseSymbols
-{
-public:
-    LooseSymbols() = default;
-    ~LooseSymbols() { qDeleteAll(m_symbols); }
-    LooseSymbols(const LooseSymbols &) = delete;
-    LooseSymbols &operator=(const LooseSymbols &) = delete;
-
-    void append(ZSymbol *symbol)
-    {
-        if (symbol)
-            m_symbols.append(symbol);
-    }
-    QList<ZSymbol *> take()
-    {
-        QList<ZSymbol *> symbols;
-        symbols.swap(m_symbols);
-        return symbols;
-    }
-
-private:
-    QList<ZSymbol *> m_symbols;
-};
-
 // Moves to the first point and draws lines through the others, in the map's stage units.
 void appendPolyline(QPainterPath &path, const QList<QPointF> &points, ZMapStage *map)
 {
@@ -225,6 +210,62 @@ void appendPolyline(QPainterPath &path, const QList<QPointF> &points, ZMapStage 
 }
 
 } // namespace
+
+// Named, not anonymous: the import's structs below hold it, and the core is built in batches
+// of source files, where a member of an anonymous type in a named struct draws a warning.
+namespace zekra_geodata_import {
+
+// Symbols an import made that lie on no page; the list deletes those it still holds.
+//
+// A held list also keeps its symbols as children of an object of its own. A new symbol, like
+// every element made without a parent item, starts as a child of the engine object, which
+// also holds every symbol of the open document; and Qt finds a child it takes off a parent by
+// walking the parent's list from the front. Were the symbols of a large import left there,
+// handing each new shape to its symbol (which takes it off the engine object) would walk past
+// tens of thousands of symbols. Under the list's own object the engine object stays short, and
+// the symbols leave the list's object in the order they came (each found at the front): to
+// their group's page once taken, or deleted with the list.
+class LooseSymbols
+{
+public:
+    explicit LooseSymbols(bool held = false) : m_holder(held ? new QObject : nullptr) { }
+    ~LooseSymbols()
+    {
+        qDeleteAll(m_symbols);
+        if (m_holder) {
+            // Symbols taken and given no other owner go back to the engine object.
+            const QObjectList left = m_holder->children();
+            for (QObject *symbol : left)
+                symbol->setParent(zekraValid() ? static_cast<QObject *>(&zekra()) : nullptr);
+            delete m_holder;
+        }
+    }
+    LooseSymbols(const LooseSymbols &) = delete;
+    LooseSymbols &operator=(const LooseSymbols &) = delete;
+
+    void append(ZSymbol *symbol)
+    {
+        if (!symbol)
+            return;
+        if (m_holder)
+            symbol->setParent(m_holder);
+        m_symbols.append(symbol);
+    }
+    QList<ZSymbol *> take()
+    {
+        QList<ZSymbol *> symbols;
+        symbols.swap(m_symbols);
+        return symbols;
+    }
+
+private:
+    QList<ZSymbol *> m_symbols;
+    QObject *m_holder = nullptr;
+};
+
+} // namespace zekra_geodata_import
+
+using zekra_geodata_import::LooseSymbols;
 
 struct ZGeodataImport::Request
 {
@@ -249,7 +290,8 @@ ZGeodataImport::ZGeodataImport(ZHistory &history) : m_history(history) { }
 ZGeodataImport::~ZGeodataImport() = default;
 
 ZGeodataImport::Request ZGeodataImport::startRequest(const QString &path, ZPage *page,
-                                                     const QString &sourceWkt, Request request)
+                                                     const QString &sourceWkt, Request request,
+                                                     int convertShare)
 {
     request.file = path;
     request.page = page;
@@ -258,7 +300,7 @@ ZGeodataImport::Request ZGeodataImport::startRequest(const QString &path, ZPage 
     request.map = map;
     request.wkt = map ? map->spatialReference() : sourceWkt;
     request.progress = std::make_shared<ZGeoProgress>();
-    beginWait(path, request.progress);
+    beginWait(path, request.progress, convertShare);
     return request;
 }
 
@@ -284,7 +326,7 @@ bool ZGeodataImport::addImageFile(const QUrl &url, bool reportRefusal, bool blac
         return false;
     }
 
-    const Request request = startRequest(path, page, sourceWkt, {});
+    const Request request = startRequest(path, page, sourceWkt, {}, kConvertShare);
     const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoImage(
         path, request.wkt,
@@ -320,7 +362,9 @@ bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString
     fields.needShape = needShape;
     fields.mergeField = mergeField;
     fields.textField = textField;
-    const Request request = startRequest(path, page, sourceWkt, fields);
+    const int placing = (needShape ? kShapeCost : 0) + (textField.isEmpty() ? 0 : kLabelCost);
+    const int share = 100 * kConvertCost / (kConvertCost + placing);
+    const Request request = startRequest(path, page, sourceWkt, fields, share);
     const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoVector(
         path, request.wkt,
@@ -475,9 +519,9 @@ struct ZGeodataImport::Placing
     // above the lines and areas of this and of later imports, so that no area covers a point
     // or its name. Deleted with the placing unless added.
     LooseSymbols made;
-    LooseSymbols shapes;
-    LooseSymbols points;
-    LooseSymbols labels;
+    LooseSymbols shapes { true };
+    LooseSymbols points { true };
+    LooseSymbols labels { true };
     ZMapLabelStyle labelStyle;
 };
 
@@ -549,10 +593,14 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     auto later = [this, placing](int wait) {
         QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
     };
-    // A test holds the import a tenth of the way until it cancels or releases it.
     const int count = static_cast<int>(placing->features.size());
+    // Every symbol made, and the full bar had its turn to be drawn (see below).
+    if (placing->next >= count)
+        return addPlaced(*placing);
+    // A test holds the import a tenth of the way until it cancels or releases it.
     const bool held = zekra_test::geoPlacingHeld();
     if (held && placing->next * 10 >= count) {
+        s_holdReached = true;
         later(kHeldPoll);
         return;
     }
@@ -582,7 +630,10 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
         return;
     }
     setPlaced(request.progress, 100);
-    addPlaced(*placing);
+    // The full bar is drawn before the symbols go onto the page, whose first picture of tens
+    // of thousands of new symbols holds the window for a while: meanwhile the bar shows the
+    // import's work done, not a stop short of it.
+    later(kFullBarMs);
 }
 
 void ZGeodataImport::endPlacing(Placing &placing, const QString &reason)
@@ -652,6 +703,9 @@ ZSymbol *ZGeodataImport::createGroup(const QList<ZSymbol *> &symbols, const QStr
     group->setPosition(QPointF(0, 0));
     group->setName(name);
     groupPage->appendSymbols(symbols);
+    // The group's page owns its symbols from now on (see LooseSymbols).
+    for (ZSymbol *symbol : symbols)
+        symbol->setParent(groupPage);
     return group;
 }
 
@@ -830,16 +884,24 @@ QPainterPath ZGeodataImport::geometryToPath(const ZGRGeometry *geometry, ZMapSta
 
 ZStyleShape *ZGeodataImport::createPointMarkerShape(const QPointF &centre)
 {
-    QObject *made = resource().createVisualByGuid(kRectangleGuid, QVariant());
-    auto *shape = qobject_cast<ZStyleShape *>(made);
-    auto *rectangle = shape ? qobject_cast<ZRectangle *>(shape->geometry()) : nullptr;
-    if (!rectangle) {
-        delete made;
+    // The rectangle template's shape, made directly: a point import makes tens of thousands of
+    // markers, and running the template's QML for each would take most of its time. What the
+    // template's QML does is done here in its order (square corners, then the rectangle its
+    // creation arguments give), so a marker is the template's rectangle: it saves as one and
+    // opens as one.
+    auto *rectangle = new ZRectangle();
+    rectangle->setRadiu(0);
+    auto *shape =
+        qobject_cast<ZStyleShape *>(ZShape::createShape(rectangle, QStringLiteral("Style")));
+    if (!shape) {
+        delete rectangle;
         return nullptr;
     }
+    shape->setGuidTemplate(kRectangleGuid);
     const QRectF rect(centre.x() - kMarkerSize / 2, centre.y() - kMarkerSize / 2, kMarkerSize,
                       kMarkerSize);
-    rectangle->setArgs(rect);
+    rectangle->setControlPoint(0, rect.topLeft(), 0, true);
+    rectangle->setControlPoint(2, rect.bottomRight(), 0, true);
     rectangle->resetEditorRect(rect, false);
     // A marker is a symbol of the point, not an area of the map: it keeps its size.
     ZMapStage::setKeepsPageSize(shape, true);
@@ -876,9 +938,10 @@ ZStyleShape *ZGeodataImport::createPathShape(const QPainterPath &path, int kind)
 
 // --- Wait indicator -----------------------------------------------------------------------------
 
-void ZGeodataImport::beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress)
+void ZGeodataImport::beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress,
+                               int convertShare)
 {
-    m_running.append({ file, progress });
+    m_running.append({ file, progress, -1, qBound(1, convertShare, 100) });
     if (m_running.size() == 1) {
         zekra().showWaitProgress();
         if (!m_percentTimer) {
@@ -947,14 +1010,15 @@ int ZGeodataImport::importPercent() const
         return -1;
     int sum = 0;
     for (const Running &running : m_running) {
+        const int share = running.convertShare;
         if (running.placed >= 0) {
-            sum += kConvertShare + qBound(0, running.placed, 100) * (100 - kConvertShare) / 100;
+            sum += share + qBound(0, running.placed, 100) * (100 - share) / 100;
             continue;
         }
         const int percent = running.progress->percent.load();
         if (percent < 0)
             return -1;
-        sum += qBound(0, percent, 100) * kConvertShare / 100;
+        sum += qBound(0, percent, 100) * share / 100;
     }
     return sum / m_running.size();
 }
@@ -985,10 +1049,16 @@ namespace zekra_test {
 void holdGeoPlacing(bool hold)
 {
     s_holdPlacing = hold;
+    s_holdReached = false;
 }
 
 bool geoPlacingHeld()
 {
     return s_holdPlacing.load();
+}
+
+bool geoPlacingHoldReached()
+{
+    return s_holdReached.load();
 }
 } // namespace zekra_test

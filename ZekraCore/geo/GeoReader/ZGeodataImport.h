@@ -86,7 +86,7 @@ private:
     // target (the sheet the user points at, else a new sheet in sourceWkt) and a progress the
     // wait panel shows from now on.
     Request startRequest(const QString &path, ZPage *page, const QString &sourceWkt,
-                         Request request);
+                         Request request, int convertShare);
     void onImageTranslated(const Request &request, bool ok, const QString &path,
                            const QRectF &extent);
     // A raster import's picture being decoded off the GUI thread after its conversion: it is
@@ -138,7 +138,8 @@ private:
     ZStyleShape *createPathShape(const QPainterPath &path, int kind);
     // The wait indicator shows from the first running import to the end of the last; each
     // running import is listed with its file and progress for the progress box.
-    void beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress);
+    void beginWait(const QString &file, const std::shared_ptr<ZGeoProgress> &progress,
+                   int convertShare);
     void endWait(const std::shared_ptr<ZGeoProgress> &progress);
     void updatePercent();
     // Names the file and reason on the information line and has the history emit
@@ -152,6 +153,9 @@ private:
         std::shared_ptr<ZGeoProgress> progress;
         // -1 while the conversion runs; then the percent of the symbols made.
         int placed = -1;
+        // The part of the bar, in percent, that the conversion fills; the symbols fill the
+        // rest.
+        int convertShare = 90;
     };
     QList<Running> m_running;
     // Reads the running imports' percent, which their workers write, while any runs.
@@ -165,4 +169,6 @@ namespace zekra_test {
 // cancel always finds it placing.
 ZEKRACORE_EXPORT void holdGeoPlacing(bool hold);
 ZEKRACORE_EXPORT bool geoPlacingHeld();
+// Whether a held import has come to its hold since holdGeoPlacing was last called.
+ZEKRACORE_EXPORT bool geoPlacingHoldReached();
 } // namespace zekra_test
