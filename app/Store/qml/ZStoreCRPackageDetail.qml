@@ -18,6 +18,8 @@ Item {
     property var zisPackage: null
     // Kept by the page, because the package object does not refresh after an install.
     property bool installed: false
+    // A download of the shown package runs (its cell is in the download list).
+    property bool __downloading: false
     // Whether the user follows the package; flipped at once by a click.
     property bool attention: false
     // First of the three preview thumbnails shown, and the file name of the large preview.
@@ -260,6 +262,7 @@ Item {
         currentOverview = null
         zisPackage = null
         installed = false
+        __downloading = false
         attention = false
         if (isPackageId(zisPackageId))
             requestInfo(zisPackageId)
@@ -274,9 +277,17 @@ Item {
 
     // The cell leaves the download list when the download ends: the package is installed
     // when the resource library now has it.
+    // The server counted the download when it sent the file: the count shown follows at once.
     onInstallProgressChanged: {
-        if (installProgress < 0 && zisPackage && zisPackage.localGuid)
+        if (installProgress >= 0) {
+            __downloading = true
+            return
+        }
+        if (zisPackage && zisPackage.localGuid)
             installed = isInstalledLocally(zisPackage.localGuid)
+        if (__downloading && installed && zisPackage)
+            zisPackage.downCount = zisPackage.downCount + 1
+        __downloading = false
     }
 
     // A page made with an id already set asks for it here; later ids through the handler above.
