@@ -18,8 +18,10 @@ Item {
     property var zisPackage: null
     // Kept by the page, because the package object does not refresh after an install.
     property bool installed: false
-    // A download of the shown package runs (its cell is in the download list).
+    // A download of the shown package runs (its cell is in the download list), and the
+    // downloads that installed it since the page read the package, which the server counted.
     property bool __downloading: false
+    property int __ownDownloads: 0
     // Whether the user follows the package; flipped at once by a click.
     property bool attention: false
     // First of the three preview thumbnails shown, and the file name of the large preview.
@@ -235,6 +237,8 @@ Item {
             if (!pkg || !isPackageId(zisPackageId) || Number(pkg.id) !== Number(zisPackageId))
                 return
             zisPackage = pkg
+            // The count read now holds every download so far.
+            __ownDownloads = 0
             attention = pkg.attention === true
             installed = isInstalledLocally(pkg.localGuid)
         } else if (code === StatusCodeFunc.statusCode.purchasePackageFailure) {
@@ -263,6 +267,7 @@ Item {
         zisPackage = null
         installed = false
         __downloading = false
+        __ownDownloads = 0
         attention = false
         if (isPackageId(zisPackageId))
             requestInfo(zisPackageId)
@@ -286,7 +291,7 @@ Item {
         if (zisPackage && zisPackage.localGuid)
             installed = isInstalledLocally(zisPackage.localGuid)
         if (__downloading && installed && zisPackage)
-            zisPackage.downCount = zisPackage.downCount + 1
+            ++__ownDownloads
         __downloading = false
     }
 
@@ -550,7 +555,8 @@ Item {
                     }
                     Text {
                         objectName: "downCountText"
-                        text: "已下载" + packageDetail.field("downCount", 0) + "次"
+                        text: "已下载" + (Number(packageDetail.field("downCount", 0))
+                                       + packageDetail.__ownDownloads) + "次"
                         color: "#68686A"
                         font.family: storeUIManager.basicFontFamily
                         font.pixelSize: 14
