@@ -39,6 +39,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -317,6 +318,9 @@ private slots:
         QVERIFY(m_store.server()
                     .rows(QStringLiteral("SELECT id FROM packages WHERE md5 = ?"), { md5Again })
                     .isEmpty());
+        // The page's own 关闭 closes it.
+        QVERIFY(click(review, QStringLiteral("reviewClose")));
+        QTRY_VERIFY(!review->isVisible());
         const QList<QVariantMap> notices = m_store.server().rows(
             QStringLiteral("SELECT decision FROM upload_notices WHERE md5 = ? ORDER BY id"),
             { md5Again });
@@ -400,7 +404,18 @@ private:
                 20000))
             return nullptr;
         m_store.evaluate(QStringLiteral("zActions.reviewAction.trigger()"));
-        return waitForDialog(m_store.window(), QStringLiteral("zDialogSet.reviewLoader.item"));
+        QQuickWindow *review =
+            waitForDialog(m_store.window(), QStringLiteral("zDialogSet.reviewLoader.item"));
+        // Centred on the main window, or on the screen where it would not fit there.
+        const QRect main = m_store.window()->geometry();
+        const QRect screen = m_store.window()->screen()->availableGeometry();
+        const QPoint centre = review ? review->geometry().center() : QPoint();
+        if (review && (centre - main.center()).manhattanLength() > 4 &&
+            (centre - screen.center()).manhattanLength() > 4) {
+            qWarning() << "the review page is at" << review->geometry() << "over" << main;
+            return nullptr;
+        }
+        return review;
     }
 
     // The package's row once the page shows the list of type and has no request running

@@ -377,14 +377,15 @@ private slots:
                                { QCryptographicHash::hash(token, QCryptographicHash::Sha256),
                                  server.accountId(QStringLiteral("up1")), now, now + 3600 }));
         const int current = server.schemaVersion();
-        // The schema before the names' looks: that step and the rejection reason's and the
-        // limits' tables after it.
+        // The schema before the names' looks: that step and the rejection reason's, the
+        // limits' and the upload notices' tables after it.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
-        QVERIFY(server.setSchemaVersion(current - 3));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE upload_notices")));
+        QVERIFY(server.setSchemaVersion(current - 4));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

@@ -489,17 +489,18 @@ private slots:
         QVERIFY(server.execute(
             QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
-        // The steps after it (the names' looks, the rejection's reason, the limits' tables) are
-        // taken back too.
+        // The steps after it (the names' looks, the rejection's reason, the limits' tables, the
+        // upload notices' table) are taken back too.
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE upload_notices")));
         const int current = server.schemaVersion();
         QVERIFY(current > 3);
         // The schema as it was before the sex step, which the names' looks came after.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
-        QVERIFY(server.setSchemaVersion(current - 4));
+        QVERIFY(server.setSchemaVersion(current - 5));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
