@@ -4,6 +4,7 @@
 #include "ZStoreCatalogueRoutes.h"
 #include "ZStoreDatabase.h"
 #include "ZStoreFiles.h"
+#include "ZStoreOutbox.h"
 #include "ZStoreRequest.h"
 #include "ZStoreRouter.h"
 #include "ZStoreStatus.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +44,8 @@ const QString kUploaded = QStringLiteral("s000013");
 const QString kReviewPackages = QStringLiteral("s000014");
 const QString kDeleted = QStringLiteral("s000015");
 const QString kOnline = QStringLiteral("s000016");
+const QString kOffline = QStringLiteral("s000042");
+const QString kEmptyPackage = QStringLiteral("s110406");
 const QString kNeedUserName = QStringLiteral("s110003");
 const QString kRepeatPackage = QStringLiteral("s110004");
 const QString kNotOwner = QStringLiteral("s110005");
@@ -50,6 +54,12 @@ const QString kReviewsPath = QStringLiteral("/api/v1/store/reviews");
 constexpr int kMaxTextLength = 100000;
 constexpr int kMaxGuidLength = 200;
 constexpr int kMaxReasonLength = 500;
+// Notices of decisions an author's list of uploads carries.
+constexpr int kNoticesShown = 20;
+// Uploads an author's list carries.
+constexpr int kMineShown = 200;
+// Entry names in a package file are short paths; a longer name block is no package.
+constexpr int kMaxEntryNameBlock = 64 * 1024;
 
 // A package MD5 as 32 hexadecimal digits, given back in lower case.
 bool readMd5(const QString &text, QString *md5)
@@ -200,6 +210,10 @@ const QString kReviewSelect = ZStoreCatalogueRoutes::packageSelect(
                                   QStringLiteral(", p.review_status, p.state, p.review_reason")) +
     QStringLiteral(" WHERE p.review_status = ? ORDER BY p.id LIMIT ? OFFSET ?");
 
+const QString kMineSelect = ZStoreCatalogueRoutes::packageSelect(
+                                QStringLiteral(", p.review_status, p.state, p.review_reason")) +
+    QStringLiteral(" WHERE p.author_id = ? ORDER BY p.id DESC LIMIT ?");
+
 QJsonObject packageJson(QSqlDatabase &db, const QSqlQuery &query)
 {
     QJsonObject package = ZStoreCatalogueRoutes::packageJson(query, true);
@@ -243,7 +257,105 @@ bool flag(const QJsonObject &info, const char *name)
     return value.toString().trimmed() == QLatin1String("true") ||
         value.toString().trimmed() == QLatin1String("1");
 }
+// The decisions in the order of the texts below.
+int decisionIndex(const QString &decision)
+{
+    static const QStringList decisions = { QStringLiteral("pass"), QStringLiteral("nopass"),
+                                           QStringLiteral("online"), QStringLiteral("offline"),
+                                           QStringLiteral("delete") };
+    return qMax(0, decisions.indexOf(decision));
+}
+
+QString decisionSubject(const QString &decision)
+{
+    const int which = decisionIndex(decision);
+    // chinese-texts: begin
+    const QString subjects[] = { QStringLiteral("您上传的素材包已通过审核"),
+                                 QStringLiteral("您上传的素材包未通过审核"),
+                                 QStringLiteral("您上传的素材包已上架"),
+                                 QStringLiteral("您上传的素材包已下架"),
+                                 QStringLiteral("您上传的素材包已被删除") };
+    // chinese-texts: end
+    return subjects[which];
+}
+
+QString decisionMail(const QString &name, const QString &decision, const QString &reason)
+{
+    const int which = decisionIndex(decision);
+    // chinese-texts: begin
+    const QString what[] = { QStringLiteral("已通过审核，等待上架。"),
+                             QStringLiteral("未通过审核。"),
+                             QStringLiteral("已上架，商城目录中可见。"),
+                             QStringLiteral("已下架，商城目录中不再可见。"),
+                             QStringLiteral("已被审核员删除。") };
+    const QString because = QStringLiteral("驳回理由：%1");
+    const QString mail =
+        QStringLiteral("您好！\n\n您上传的素材包“%1”%2\n\n"
+                       "在商城的“个人中心 → 我的上传”中可查看每个素材包的状态。\n");
+    // chinese-texts: end
+    QString text = what[which];
+    if (which == 1 && !reason.isEmpty())
+        text += because.arg(reason);
+    return mail.arg(name, text);
+}
+
+// Whether the entry name of a package file lies in a kind's folder and is no folder index.
+bool contentEntry(const QString &name)
+{
+    const int slash = name.lastIndexOf(QLatin1Char('/'));
+    return slash > 0 && name.mid(slash + 1) != QLatin1String("index.json") &&
+        !name.mid(slash + 1).isEmpty();
+}
 } // namespace
+
+bool ZReviewRoutes::packageHasContent(const QByteArray &package)
+{
+    // [version] then entries of [name length][compressed name][content length][content];
+    // version 1 has two more header fields and a directory after the entries.
+    constexpr int kField = 16;
+    auto field = [&](qint64 at, bool *ok) -> qint64 {
+        if (at < 0 || at + kField > package.size()) {
+            *ok = false;
+            return 0;
+        }
+        const qint64 value = package.mid(int(at), kField).toLongLong(ok, 16);
+        *ok = *ok && value >= 0;
+        return value;
+    };
+    bool ok = true;
+    const qint64 version = field(0, &ok);
+    if (!ok || version > 1)
+        return false;
+    qint64 pos = kField;
+    qint64 end = package.size();
+    if (version == 1) {
+        const qint64 directory = field(kField, &ok);
+        if (!ok || directory < 3 * kField)
+            return false;
+        pos = 3 * kField;
+        end = qMin(end, directory);
+    }
+    while (end - pos >= 2 * kField) {
+        const qint64 nameLength = field(pos, &ok);
+        if (!ok || nameLength > kMaxEntryNameBlock || nameLength > end - pos - 2 * kField)
+            return false;
+        // The name block's first four bytes declare its size, which qUncompress allocates.
+        const QByteArray block = package.mid(int(pos + kField), int(nameLength));
+        if (block.size() < 4 ||
+            (quint32(uchar(block[0])) << 24 | quint32(uchar(block[1])) << 16 |
+             quint32(uchar(block[2])) << 8 | quint32(uchar(block[3]))) > 4096u)
+            return false;
+        const QByteArray name = qUncompress(block);
+        pos += kField + nameLength;
+        const qint64 contentLength = field(pos, &ok);
+        if (!ok || contentLength > end - pos - kField)
+            return false;
+        pos += kField + contentLength;
+        if (contentEntry(QString::fromUtf8(name)))
+            return true;
+    }
+    return false;
+}
 
 const char *const ZReviewRoutes::kUploadSubDir = "uploads/";
 
@@ -291,6 +403,8 @@ void ZReviewRoutes::addTo(ZStoreRouter &router) const
     router.add(
         QStringLiteral("GET"), kReviewsPath + QStringLiteral("/reviewings"),
         [this](const ZStoreRequest &request, const QStringList &) { return reviewings(request); });
+    router.add(QStringLiteral("GET"), kReviewsPath + QStringLiteral("/mine"),
+               [this](const ZStoreRequest &request, const QStringList &) { return mine(request); });
     router.add(QStringLiteral("PUT"), kReviewsPath + QStringLiteral("/{}"),
                [this](const ZStoreRequest &request, const QStringList &arguments) {
                    return review(request, arguments.at(0));
@@ -308,6 +422,59 @@ bool ZReviewRoutes::isReviewer(QSqlDatabase &db, const ZStoreRequest &request) c
     const qint64 account = ZStoreAccounts::requestAccount(db, request);
     return account >= 0 &&
         account == ZStoreAccounts::roleAccount(db, ZStoreAccounts::kReviewerRole);
+}
+
+bool ZReviewRoutes::decide(const QString &md5, const QString &decision, const QString &reason,
+                           const std::function<bool(QSqlDatabase &)> &change) const
+{
+    auto noted = [&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> *messages) {
+        // The author and the name are read before the change, which may delete the row.
+        QSqlQuery about(tx);
+        if (!ZStoreDatabase::run(
+                about,
+                QStringLiteral("SELECT p.author_id, p.name, a.email, a.email_verified"
+                               " FROM packages p LEFT JOIN accounts a ON a.id = p.author_id"
+                               " WHERE p.md5 = ? AND p.author_id IS NOT NULL"),
+                { md5 }))
+            return false;
+        struct Author
+        {
+            qint64 id;
+            QString name;
+            QString email;
+        };
+        QList<Author> authors;
+        while (about.next()) {
+            authors.append(
+                { about.value(0).toLongLong(), about.value(1).toString(),
+                  about.value(3).toInt() != 0 ? about.value(2).toString().trimmed() : QString() });
+        }
+        if (!change(tx))
+            return false;
+        const QString at =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        for (const Author &author : qAsConst(authors)) {
+            QSqlQuery write(tx);
+            if (!ZStoreDatabase::run(
+                    write,
+                    QStringLiteral("INSERT INTO upload_notices (author_id, md5, name, decision,"
+                                   " reason, at) VALUES (?, ?, ?, ?, ?, ?)"),
+                    { author.id, md5, author.name, decision,
+                      reason.isNull() ? QStringLiteral("") : reason, at }))
+                return false;
+            if (messages && !author.email.isEmpty())
+                messages->append({ ZStoreOutbox::kMail, author.email, decisionSubject(decision),
+                                   decisionMail(author.name, decision, reason) });
+        }
+        return true;
+    };
+    if (m_outbox) {
+        return m_outbox->withMessages(
+            [&](QSqlDatabase &tx, QList<ZStoreOutbox::Message> &messages) {
+                return noted(tx, &messages);
+            });
+    }
+    return ZStoreDatabase::transaction([&](QSqlDatabase &tx) { return noted(tx, nullptr); });
 }
 
 ZStoreReply ZReviewRoutes::packageStatus(const ZStoreRequest &request) const
@@ -368,23 +535,38 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     if (price < 0 || price > 1e9)
         return ZStoreReply::api(ZStoreStatus::kClientError);
 
-    // Who owns the MD5 and the local GUID: another author refuses the upload, this author's
-    // package with the MD5 is replaced.
+    // Who owns the MD5 and the local GUID: another author refuses the upload. This author's
+    // upload with the MD5 is replaced; else the upload of the same local package, which
+    // becomes the new version (its old file and pictures go once the new ones are stored).
     qint64 existingId = -1;
+    QString previousMd5;
+    QString previousFile;
+    QString previousSubDir;
     {
         QSqlQuery query(db);
-        if (!ZStoreDatabase::run(
-                query,
-                QStringLiteral(
-                    "SELECT id, md5, author_id FROM packages WHERE md5 = ? OR local_guid = ?"),
-                { md5, localGuid }))
+        if (!ZStoreDatabase::run(query,
+                                 QStringLiteral("SELECT id, md5, author_id, file_name, sub_dir"
+                                                " FROM packages WHERE md5 = ? OR local_guid = ?"
+                                                " ORDER BY id"),
+                                 { md5, localGuid }))
             return ZStoreReply::api(ZStoreStatus::kDbError);
+        qint64 sameGuidId = -1;
         while (query.next()) {
             if (query.value(2).isNull() || query.value(2).toLongLong() != account)
                 return ZStoreReply::api(kNotOwner);
-            if (query.value(1).toString() == md5)
+            if (query.value(1).toString() == md5) {
                 existingId = query.value(0).toLongLong();
+            } else if (sameGuidId < 0) {
+                sameGuidId = query.value(0).toLongLong();
+                previousMd5 = query.value(1).toString();
+                previousFile = query.value(3).toString();
+                previousSubDir = query.value(4).toString();
+            }
         }
+        if (existingId < 0 && sameGuidId >= 0 && packagePart)
+            existingId = sameGuidId;
+        else
+            previousMd5.clear();
     }
     if (!packagePart && existingId < 0)
         return ZStoreReply::api(ZStoreStatus::kClientError);
@@ -407,6 +589,9 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
     QStringList pictures;
     if (!unpackPictures(desPart->content, staging.path(), &pictures, m_decodeSeconds))
         return ZStoreReply::api(ZStoreStatus::kClientError);
+    // A package must bring something to install: its content is looked at, not its size.
+    if (packagePart && !packageHasContent(packagePart->content))
+        return ZStoreReply::api(kEmptyPackage);
 
     // The package waits in the staging folder too; nothing reaches its place before the row
     // that lists it is about to commit.
@@ -474,19 +659,23 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
                 return false;
             id = ZStoreDatabase::insertedId(write);
         } else {
-            // A changed upload waits for review again and is offline while it waits.
+            // A changed upload waits for review again and is offline while it waits; the
+            // reason of an earlier rejection no longer applies.
             if (!ZStoreDatabase::run(
                     write,
                     QStringLiteral("UPDATE packages SET name = ?, description = ?, price = ?,"
                                    " cate_title = ?, cate_sub_title = ?, soft_version = ?,"
                                    " for_mobile = ?, icon = ?, date = ?, local_guid = ?,"
-                                   " sub_dir = ?, state = 0, review_status = 0 WHERE id = ?"),
+                                   " sub_dir = ?, state = 0, review_status = 0,"
+                                   " review_reason = '' WHERE id = ?"),
                     described + QVariantList { localGuid, QLatin1String(kUploadSubDir), id }))
                 return false;
             if (packagePart &&
-                !ZStoreDatabase::run(write,
-                                     QStringLiteral("UPDATE packages SET size = ? WHERE id = ?"),
-                                     { packagePart->content.size(), id }))
+                !ZStoreDatabase::run(
+                    write,
+                    QStringLiteral(
+                        "UPDATE packages SET size = ?, md5 = ?, file_name = ? WHERE id = ?"),
+                    { packagePart->content.size(), md5, fileName, id }))
                 return false;
             if (!ZStoreDatabase::run(
                     write, QStringLiteral("DELETE FROM package_overviews WHERE package_id = ?"),
@@ -528,6 +717,16 @@ ZStoreReply ZReviewRoutes::upload(const ZStoreRequest &request) const
         }
         return true;
     });
+    if (stored && !previousMd5.isEmpty() && previousSubDir == QLatin1String(kUploadSubDir)) {
+        // The earlier version's own files, named as any name from the database is checked.
+        if (ZStoreFiles::isPlainName(previousFile) && previousFile != fileName)
+            QFile::remove(QDir(m_dataDir).filePath(ZStoreCatalogueRoutes::kPackagesFolder +
+                                                   QLatin1Char('/') + previousFile));
+        const QString oldPictures = uploadRoot + previousMd5;
+        if (ZStoreFiles::isPlainName(previousMd5) && QFileInfo(oldPictures).isDir() &&
+            !QFileInfo(oldPictures).isSymLink())
+            QDir(oldPictures).removeRecursively();
+    }
     if (!stored) {
         if (picturesMoved)
             QDir(target).removeRecursively();
@@ -671,22 +870,25 @@ ZStoreReply ZReviewRoutes::review(const ZStoreRequest &request, const QString &m
     if (reason.isNull())
         reason = QStringLiteral("");
     QString code = ZStoreStatus::kSuccess;
-    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
-        QSqlQuery write(tdb);
-        // A rejected package leaves the store; a passed one waits for "online".
-        if (!ZStoreDatabase::run(
-                write,
-                status == QLatin1String("1")
-                    ? QStringLiteral("UPDATE packages SET review_status = 1, review_reason = ?"
-                                     " WHERE md5 = ?")
-                    : QStringLiteral("UPDATE packages SET review_status = -1, state = 0,"
-                                     " review_reason = ? WHERE md5 = ?"),
-                { reason, md5 }))
-            return false;
-        if (write.numRowsAffected() <= 0)
-            code = ZStoreStatus::kClientError;
-        return true;
-    });
+    const bool pass = status == QLatin1String("1");
+    const bool done = decide(
+        md5, pass ? QStringLiteral("pass") : QStringLiteral("nopass"), reason,
+        [&](QSqlDatabase &tdb) {
+            QSqlQuery write(tdb);
+            // A rejected package leaves the store; a passed one waits for "online".
+            if (!ZStoreDatabase::run(
+                    write,
+                    status == QLatin1String("1")
+                        ? QStringLiteral("UPDATE packages SET review_status = 1, review_reason = ?"
+                                         " WHERE md5 = ?")
+                        : QStringLiteral("UPDATE packages SET review_status = -1, state = 0,"
+                                         " review_reason = ? WHERE md5 = ?"),
+                    { reason, md5 }))
+                return false;
+            if (write.numRowsAffected() <= 0)
+                code = ZStoreStatus::kClientError;
+            return true;
+        });
     return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
 }
 
@@ -699,27 +901,37 @@ ZStoreReply ZReviewRoutes::action(const ZStoreRequest &request, const QString &m
     const QString what = request.field(QStringLiteral("action")).trimmed();
     if (!readMd5(md5Text, &md5))
         return ZStoreReply::api(ZStoreStatus::kClientError);
-    if (what == QLatin1String("online")) {
-        QString code = kOnline;
-        const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+    if (what == QLatin1String("online") || what == QLatin1String("offline")) {
+        // Only a passed package goes online; taking one offline keeps it passed, ready to go
+        // online again.
+        const bool online = what == QLatin1String("online");
+        QString code = online ? kOnline : kOffline;
+        const bool done = decide(md5, what, QString(), [&](QSqlDatabase &tdb) {
             QSqlQuery write(tdb);
             if (!ZStoreDatabase::run(
                     write,
-                    QStringLiteral(
-                        "UPDATE packages SET state = 1 WHERE md5 = ? AND review_status = 1"),
+                    online ? QStringLiteral("UPDATE packages SET state = 1 WHERE md5 = ?"
+                                            " AND review_status = 1")
+                           : QStringLiteral("UPDATE packages SET state = 0 WHERE md5 = ?"
+                                            " AND state = 1"),
                     { md5 }))
                 return false;
-            if (write.numRowsAffected() <= 0)
+            // Nothing changed: nothing to note, and the request was wrong.
+            if (write.numRowsAffected() <= 0) {
                 code = ZStoreStatus::kClientError;
+                return false;
+            }
             return true;
         });
+        if (!done && code == ZStoreStatus::kClientError)
+            return ZStoreReply::api(code);
         return ZStoreReply::api(done ? code : ZStoreStatus::kDbError);
     }
     if (what != QLatin1String("delete"))
         return ZStoreReply::api(ZStoreStatus::kClientError);
     QStringList files;
     QStringList folders;
-    const bool done = ZStoreDatabase::transaction([&](QSqlDatabase &tdb) {
+    const bool done = decide(md5, QStringLiteral("delete"), QString(), [&](QSqlDatabase &tdb) {
         QSqlQuery rows(tdb);
         if (!ZStoreDatabase::run(
                 rows, QStringLiteral("SELECT file_name, sub_dir FROM packages WHERE md5 = ?"),
@@ -752,4 +964,38 @@ ZStoreReply ZReviewRoutes::action(const ZStoreRequest &request, const QString &m
             pictures.removeRecursively();
     }
     return ZStoreReply::api(kDeleted);
+}
+
+ZStoreReply ZReviewRoutes::mine(const ZStoreRequest &request) const
+{
+    QSqlDatabase db = ZStoreDatabase::connection();
+    const qint64 account = ZStoreAccounts::requestAccount(db, request);
+    if (account < 0)
+        return ZStoreReply::api(ZStoreStatus::kNeedLogin);
+    QSqlQuery query(db);
+    if (!ZStoreDatabase::run(query, kMineSelect, { account, kMineShown }))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    QJsonArray packages;
+    while (query.next())
+        packages.append(packageJson(db, query));
+    QSqlQuery notices(db);
+    if (!ZStoreDatabase::run(notices,
+                             QStringLiteral("SELECT md5, name, decision, reason, at"
+                                            " FROM upload_notices WHERE author_id = ?"
+                                            " ORDER BY id DESC LIMIT ?"),
+                             { account, kNoticesShown }))
+        return ZStoreReply::api(ZStoreStatus::kDbError);
+    QJsonArray noticeList;
+    while (notices.next()) {
+        noticeList.append(QJsonObject { { QStringLiteral("md5"), notices.value(0).toString() },
+                                        { QStringLiteral("name"), notices.value(1).toString() },
+                                        { QStringLiteral("decision"), notices.value(2).toString() },
+                                        { QStringLiteral("reason"), notices.value(3).toString() },
+                                        { QStringLiteral("at"), notices.value(4).toString() } });
+    }
+    QJsonObject message;
+    message.insert(QStringLiteral("count"), packages.size());
+    message.insert(QStringLiteral("packages"), packages);
+    message.insert(QStringLiteral("notices"), noticeList);
+    return ZStoreReply::api(kReviewPackages, message);
 }

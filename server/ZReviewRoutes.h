@@ -6,6 +6,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
+class ZStoreOutbox;
 class ZStoreRequest;
 class ZStoreRouter;
 
@@ -13,6 +16,9 @@ class ZStoreRouter;
 // package with its description pictures, and the reviewer's lists and decisions. An upload
 // waits for review (review status 0, offline); the catalogue lists it only once the reviewer
 // passed it and put it online. The reviewer is the one account named by the server's option.
+// Every decision of the reviewer is kept as a notice for the author, who reads the state of
+// each own upload, the reasons and the notices in the list of own uploads; an author with a
+// verified e-mail address is also sent a mail through the outbox, when one is given.
 class ZReviewRoutes
 {
 public:
@@ -46,6 +52,9 @@ public:
     // decodeSeconds is the time the pictures of one upload have to be decoded.
     void setup(const QString &dataDir, const QString &reviewer, int decodeSeconds = kDecodeSeconds);
 
+    // The outbox that mails the authors the reviewer's decisions; none: no mails.
+    void setOutbox(const ZStoreOutbox *outbox) { m_outbox = outbox; }
+
     void addTo(ZStoreRouter &router) const;
 
     ZStoreReply packageStatus(const ZStoreRequest &request) const;
@@ -53,6 +62,13 @@ public:
     ZStoreReply reviewings(const ZStoreRequest &request) const;
     ZStoreReply review(const ZStoreRequest &request, const QString &md5) const;
     ZStoreReply action(const ZStoreRequest &request, const QString &md5) const;
+    // The caller's own uploads, newest first, with their review state and reason, and the
+    // latest notices of the reviewer's decisions on them.
+    ZStoreReply mine(const ZStoreRequest &request) const;
+
+    // Whether a package file holds content: an entry inside one of its kinds' folders other
+    // than that folder's index. A package with only its own index and icon holds none.
+    static bool packageHasContent(const QByteArray &package);
 
     // Unpacks the pictures of a description archive into the folder, entry by entry: false
     // (with the folder left for the caller to remove) when the archive cannot be read, an
@@ -68,7 +84,13 @@ public:
 private:
     // True when the request comes from the reviewer's login session.
     bool isReviewer(QSqlDatabase &db, const ZStoreRequest &request) const;
+    // Runs change and the notice of decision on the package with md5 in one transaction,
+    // with the author's mail when there is an outbox; false when change fails or the
+    // transaction does not commit. Nothing is noted when no package has the MD5.
+    bool decide(const QString &md5, const QString &decision, const QString &reason,
+                const std::function<bool(QSqlDatabase &)> &change) const;
 
+    const ZStoreOutbox *m_outbox = nullptr;
     QString m_dataDir;
     QString m_reviewer;
     int m_decodeSeconds = kDecodeSeconds;

@@ -263,6 +263,16 @@ const QList<QStringList> &schemaSteps()
             QStringLiteral("ALTER TABLE outbox ADD COLUMN delivered INTEGER NOT NULL DEFAULT 0"),
             QStringLiteral("CREATE INDEX outbox_due ON outbox(next_ms) WHERE sealed IS NOT NULL"),
         },
+        {
+            // What the reviewer decided on an author's uploads, kept for the author's list of
+            // uploads, deletions included: the package's name as it was, the decision
+            // ("pass", "nopass", "online", "offline", "delete") and the reason of a rejection.
+            QStringLiteral("CREATE TABLE upload_notices ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT, author_id INTEGER NOT NULL,"
+                           " md5 TEXT NOT NULL, name TEXT NOT NULL, decision TEXT NOT NULL,"
+                           " reason TEXT NOT NULL DEFAULT '', at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX upload_notices_author ON upload_notices(author_id, id)"),
+        },
     };
     return steps;
 }

@@ -210,6 +210,7 @@ int ZStoreServer::start(QString *error)
     m_creditHistoryRoutes = std::make_unique<ZCreditHistoryRoutes>(baseUrl);
     m_creditHistoryRoutes->addTo(m_router);
     m_usageRoutes.addTo(m_router);
+    m_reviewRoutes.setOutbox(&m_outbox);
     m_reviewRoutes.setup(m_config.dataDir, m_config.reviewer, m_config.pictureDecodeSeconds);
     m_reviewRoutes.addTo(m_router);
     // Mail stored by an earlier run, or by other processes, goes out from now on.

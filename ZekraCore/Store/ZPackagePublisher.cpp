@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -51,6 +52,27 @@ QHttpPart filePart(const QByteArray &disposition, const QString &path, QHttpMult
     file->open(QIODevice::ReadOnly);
     part.setBodyDevice(file);
     return part;
+}
+// Whether the package folder holds content: a file inside one of its kinds' folders other
+// than that folder's index. A new package with only its cover holds none. Links are not
+// followed, as packing leaves them out.
+bool folderHasContent(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isSymLink())
+            continue;
+        const QString relative = root.relativeFilePath(path);
+        if (relative.contains(QLatin1Char('/')) && info.fileName() != QLatin1String("index.json"))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -203,6 +225,12 @@ void ZPackagePublisher::checkedPackage(ZPackage *package, QObject *localPackage)
     auto *library = qobject_cast<ZResourcePackage *>(localPackage);
     if (!package || !library || !g_engine || !zekraValid()) {
         qDebug() << "Need package input";
+        return;
+    }
+    // An empty package would reach the store as an install that brings nothing.
+    if (!library->resUrl().isLocalFile() || !folderHasContent(library->resUrl().toLocalFile())) {
+        qDebug() << "the package holds no content to publish";
+        report(QStringLiteral("s110406"));
         return;
     }
     const QString folder = QDir(g_engine->tempPath())

@@ -74,7 +74,9 @@ public:
     // empty while the file is missing (read again at the next call).
     Q_INVOKABLE QString postProtocol();
     // Exports localPackage (a library package) into a new work folder, sets package's md5 from
-    // the exported file and asks the server about it; the answer arrives in the account.
+    // the exported file and asks the server about it; the answer arrives in the account. A
+    // package without content (nothing in its kinds' folders but their indexes) is not
+    // exported: the account is told "s110406".
     Q_INVOKABLE void checkedPackage(ZPackage *package, QObject *localPackage);
     // Uploads the package checked last. iconIndex names the overview that also becomes the
     // icon; updateDes leaves the package file out.

@@ -64,6 +64,8 @@ void ZPackagesReviewer::requestPackages(const QString &type)
         path = kReviewsPath + QStringLiteral("/reviewings?status=1");
     else if (type == QLatin1String("unreviewed"))
         path = kReviewsPath + QStringLiteral("/reviewings?status=-1");
+    else if (type == QLatin1String("mine"))
+        path = kReviewsPath + QStringLiteral("/mine");
     request(netHelper().packageServiceHost(), path, RT_GET, QString(), type, QString());
 }
 
@@ -89,6 +91,14 @@ void ZPackagesReviewer::onlineReview(const QString &packageMd5)
     request(netHelper().packageServiceHost(),
             kReviewsPath + QStringLiteral("/%1?action=online").arg(ZNetHelper::encoded(packageMd5)),
             RT_DELETE, QString(), QStringLiteral("online"), packageMd5);
+}
+
+void ZPackagesReviewer::offlineReview(const QString &packageMd5)
+{
+    request(netHelper().packageServiceHost(),
+            kReviewsPath +
+                QStringLiteral("/%1?action=offline").arg(ZNetHelper::encoded(packageMd5)),
+            RT_DELETE, QString(), QStringLiteral("offline"), packageMd5);
 }
 
 void ZPackagesReviewer::deleteReview(const QString &packageMd5)
@@ -250,11 +260,19 @@ bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
         QQmlEngine::setObjectOwnership(package, QQmlEngine::CppOwnership);
     }
     m_reasons.clear();
+    m_statuses.clear();
+    m_online.clear();
     for (const QJsonValue entry : object.value(QLatin1String("packages")).toArray()) {
-        const QString reason = entry.toObject().value(QLatin1String("reviewReason")).toString();
+        const QJsonObject package = entry.toObject();
+        const QString md5 = package.value(QLatin1String("md5")).toString();
+        const QString reason = package.value(QLatin1String("reviewReason")).toString();
         if (!reason.isEmpty())
-            m_reasons.insert(entry.toObject().value(QLatin1String("md5")).toString(), reason);
+            m_reasons.insert(md5, reason);
+        m_statuses.insert(md5, package.value(QLatin1String("reviewStatus")).toInt());
+        if (package.value(QLatin1String("state")).toInt() == 1)
+            m_online.insert(md5);
     }
+    m_notices = object.value(QLatin1String("notices")).toArray().toVariantList();
     const QList<ZPackage *> old = m_packages;
     m_packages = packages;
     emit packagesChanged();
@@ -265,11 +283,14 @@ bool ZPackagesReviewer::parsePackages(const QJsonValue &value)
 
 void ZPackagesReviewer::clearPackages()
 {
-    if (m_packages.isEmpty())
+    if (m_packages.isEmpty() && m_notices.isEmpty())
         return;
     const QList<ZPackage *> old = m_packages;
     m_packages.clear();
     m_reasons.clear();
+    m_statuses.clear();
+    m_online.clear();
+    m_notices.clear();
     emit packagesChanged();
     qDeleteAll(old);
 }

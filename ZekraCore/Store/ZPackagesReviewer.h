@@ -9,14 +9,18 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QVariantList>
 
 class QNetworkAccessManager;
 class QNetworkReply;
 
 // The client of the store's review of uploaded packages: lists the packages waiting for
-// review, passed or rejected, and passes, rejects, puts online or deletes one package by its
-// MD5. A library class for an administration page; it is not registered with QML.
+// review, passed or rejected, and passes, rejects, puts online, takes offline or deletes one
+// package by its MD5; for an author, lists the account's own uploads with the notices of the
+// reviewer's decisions on them. A library class for an administration page and the personal
+// centre; it is not registered with QML.
 //
 // One reply runs at a time. A request made meanwhile waits and goes out, in order, once the
 // running reply has ended; a request equal to one already waiting is dropped. Replies are
@@ -33,6 +37,9 @@ class ZEKRACORE_EXPORT ZPackagesReviewer : public QObject
     Q_OBJECT
     Q_PROPERTY(QList<QObject *> packages READ packagesObj NOTIFY packagesChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // The latest notices of the account's own list ("mine"), newest first: objects with md5,
+    // name, decision ("pass", "nopass", "online", "offline", "delete"), reason and at.
+    Q_PROPERTY(QVariantList notices READ notices NOTIFY packagesChanged)
 public:
     static constexpr int PageSize = 50;
 
@@ -56,8 +63,11 @@ public:
     // Requests waiting behind the running reply.
     int waitingCount() const { return m_waiting.size(); }
 
-    // "reviewing" (waiting for review), "reviewed" (passed) or "unreviewed" (rejected); any
-    // other type asks for the bare server address.
+    QVariantList notices() const { return m_notices; }
+
+    // "reviewing" (waiting for review), "reviewed" (passed), "unreviewed" (rejected) or "mine"
+    // (the logged-in account's own uploads, in any state); any other type asks for the bare
+    // server address.
     Q_INVOKABLE void requestPackages(const QString &type);
     Q_INVOKABLE void passReview(const QString &packageMd5);
     // reason, when given, is kept by the server with the rejection.
@@ -67,7 +77,20 @@ public:
     {
         return m_reasons.value(packageMd5);
     }
+    // The review status of the listed package with packageMd5: 0 waiting, 1 passed, -1
+    // rejected; 0 for one not listed.
+    Q_INVOKABLE int reviewStatus(const QString &packageMd5) const
+    {
+        return m_statuses.value(packageMd5);
+    }
+    // Whether the listed package with packageMd5 is online (in the catalogue).
+    Q_INVOKABLE bool isOnline(const QString &packageMd5) const
+    {
+        return m_online.contains(packageMd5);
+    }
     Q_INVOKABLE void onlineReview(const QString &packageMd5);
+    // Takes a passed package out of the catalogue; it stays passed.
+    Q_INVOKABLE void offlineReview(const QString &packageMd5);
     Q_INVOKABLE void deleteReview(const QString &packageMd5);
     // The server offers no download of an upload: only logged.
     Q_INVOKABLE void downloadReview(const QString &packageMd5);
@@ -91,8 +114,8 @@ signals:
     void packagesChanged();
     void busyChanged();
     // A request ended. operation is the list's type ("reviewing", "reviewed", "unreviewed")
-    // or "pass", "nopass", "online", "delete"; packageMd5 is empty for a list; reply is the
-    // reply's text, {"statusCode":"s100001"} when none came. A cancelled request says nothing.
+    // or "pass", "nopass", "online", "offline", "delete"; packageMd5 is empty for a list; reply is
+    // the reply's text, {"statusCode":"s100001"} when none came. A cancelled request says nothing.
     void answered(const QString &operation, const QString &packageMd5, const QString &reply);
 
 private:
@@ -122,6 +145,9 @@ private:
 
     QList<ZPackage *> m_packages;
     QHash<QString, QString> m_reasons;
+    QHash<QString, int> m_statuses;
+    QSet<QString> m_online;
+    QVariantList m_notices;
     int m_pageCount = 0;
     QString m_lastStatusCode;
 

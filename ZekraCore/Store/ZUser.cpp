@@ -353,6 +353,8 @@ void ZUser::logout()
         return;
     request(kLogoutPath, RT_PUT, QString());
     logoutLocally();
+    m_rememberPassword = false;
+    m_autoLogin = false;
     // The remembered login of this user ends with the session.
     writeConfig();
     emit userInfoChanged();
@@ -664,11 +666,14 @@ void ZUser::writeConfig()
         account.uid = m_uid;
         m_history->update(account, QDateTime::currentDateTime());
     } else {
-        // Logged out: the user's token is forgotten; the choices stay for the login dialog.
+        // Logged out: the user's token is forgotten with the password, and so are 记住密码
+        // and 自动登录, which would otherwise show ticked over an empty password field.
         ZUserRecord *record = m_history->find(m_loginNEP);
         if (!record)
             return;
         record->setToken(QString());
+        record->setRememberPassword(false);
+        record->setAutoLogin(false);
         m_password.clear();
     }
     m_history->write(userConfigPath(), hardId());

@@ -129,7 +129,8 @@ public:
     // passwd is a digest from cryptoPassword, or the token passwordOfNEP gave for nep: a
     // token is sent as "token=" and leaves password empty. Nothing for an empty nep.
     Q_INVOKABLE void login(const QString &nep, const QString &passwd, int passwordLength);
-    // Leaves the logged-in state at once and tells the server; nothing while logged out.
+    // Leaves the logged-in state at once and tells the server; nothing while logged out. The
+    // account's token, 记住密码 and 自动登录 are forgotten with it.
     Q_INVOKABLE void logout();
     // The server no longer knows the session: logs out here without asking the server,
     // forgets the remembered token and emits sessionExpired(). Nothing while logged out.

@@ -60,6 +60,7 @@ var statusCode = {
     requestCreditsRecharges: "s000039",
     requestCreditsWithdraws: "s000040",
     modifyAlipaySuccess: "s000041",
+    offlinePackageSuccess: "s000042",
     resourceError: "s100000",
     netError: "s100001",
     clientError: "s110000",
@@ -94,6 +95,7 @@ var statusCode = {
     forgetNoEMail: "s110303",
     packageExportFailure: "s110400",
     packageTooLarge: "s110402",
+    emptyPackage: "s110406",
     serverError: "s120000",
     dbError: "s121000",
     userInsertError: "s121001",
@@ -136,6 +138,7 @@ var statusCodeToTip = {
     "s110302": qsTr("该手机号未注册"),
     "s110400": qsTr("素材包导出失败"),
     "s110402": qsTr("素材包超过100M，无法上传"),
+    "s110406": qsTr("素材包中没有素材，无法发布"),
     "s120000": qsTr("服务异常！\n请稍后再试。"),
     "s110205": qsTr("登录失败次数过多，请稍后再试")
 }

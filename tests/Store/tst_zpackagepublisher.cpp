@@ -146,6 +146,7 @@ private slots:
             qobject_cast<ZResourcePackage *>(resource().addNewPackage(ZResource::PT_Symbol));
         QVERIFY(m_library);
         QVERIFY(!m_library->guid().isEmpty());
+        QVERIFY(giveContent(m_library));
         user().setLogined(true);
         m_peer.setRoute("/api/v1/store/reviews/packageStatus", "200 OK", QByteArray(),
                         status("s000011").toUtf8());
@@ -345,6 +346,32 @@ private slots:
         QCOMPARE(m_peer.requests.size(), 1);
     }
 
+    // A package that holds nothing but its indexes and cover is not exported and nothing is
+    // asked: the account is told it cannot be published.
+    void emptyPackageRefused()
+    {
+        auto *empty =
+            qobject_cast<ZResourcePackage *>(resource().addNewPackage(ZResource::PT_Symbol));
+        QVERIFY(empty);
+        const QString folder = empty->resUrl().toLocalFile();
+        QVERIFY(QDir(folder).mkpath(QStringLiteral("Symbol")));
+        QFile index(folder + QStringLiteral("/Symbol/index.json"));
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("{}");
+        index.close();
+        QImage(8, 8, QImage::Format_ARGB32).save(folder + QStringLiteral("/icon.png"));
+        m_peer.requests.clear();
+        user().setReplyInfo(QStringLiteral("before"));
+        ZPackagePublisher publisher;
+        ZPackage package;
+        publisher.checkedPackage(&package, empty);
+        QCOMPARE(user().replyInfo(), status("s110406"));
+        QVERIFY(publisher.workFolder().isEmpty());
+        QVERIFY(package.md5().isEmpty());
+        QTest::qWait(200); // nothing may reach the peer within this time
+        QVERIFY(m_peer.requests.isEmpty());
+    }
+
     // Posting without a checked package, or with no library package, sends nothing.
     void refusals()
     {
@@ -481,6 +508,7 @@ private slots:
         auto *other =
             qobject_cast<ZResourcePackage *>(resource().addNewPackage(ZResource::PT_Symbol));
         QVERIFY(other);
+        QVERIFY(giveContent(other));
         ZStoreServerFixture::PackageRow row;
         row.localGuid = other->guid();
         row.name = "Theirs";
@@ -493,6 +521,14 @@ private slots:
     }
 
 private:
+    // Puts a symbol picture into the package's symbols' folder, which makes it one to publish.
+    static bool giveContent(ZResourcePackage *package)
+    {
+        const QString folder = package->resUrl().toLocalFile() + QStringLiteral("/Symbol");
+        return QDir().mkpath(folder) &&
+            QImage(8, 8, QImage::Format_ARGB32).save(folder + QStringLiteral("/0F2C.png"));
+    }
+
     QTemporaryDir m_home;
     QTemporaryDir m_pictures;
     ZCannedReplyServer m_peer;

@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("unreviewed")
             << Call([](ZPackagesReviewer &r) { r.requestPackages("unreviewed"); })
             << "GET /api/v1/store/reviews/reviewings?status=-1";
+        QTest::newRow("own uploads")
+            << Call([](ZPackagesReviewer &r) { r.requestPackages("mine"); })
+            << "GET /api/v1/store/reviews/mine";
         QTest::newRow("another type asks for the bare address")
             << Call([](ZPackagesReviewer &r) { r.requestPackages("Reviewing"); }) << "GET /";
         QTest::newRow("pass") << Call([md5](ZPackagesReviewer &r) { r.passReview(md5); })
@@ -131,6 +134,8 @@ private slots:
                                 << "PUT /api/v1/store/reviews/" + md5 + "?status=-1";
         QTest::newRow("online") << Call([md5](ZPackagesReviewer &r) { r.onlineReview(md5); })
                                 << "DELETE /api/v1/store/reviews/" + md5 + "?action=online";
+        QTest::newRow("offline") << Call([md5](ZPackagesReviewer &r) { r.offlineReview(md5); })
+                                 << "DELETE /api/v1/store/reviews/" + md5 + "?action=offline";
         QTest::newRow("delete") << Call([md5](ZPackagesReviewer &r) { r.deleteReview(md5); })
                                 << "DELETE /api/v1/store/reviews/" + md5 + "?action=delete";
         QTest::newRow("an md5 cannot leave its path segment")
@@ -377,6 +382,18 @@ private slots:
         reviewer.requestPackages(QStringLiteral("reviewed"));
         QVERIFY(waitIdle(reviewer));
         QCOMPARE(md5s(reviewer), md5);
+        // The passed list says which packages are online; offline takes this one out.
+        QCOMPARE(reviewer.reviewStatus(md5), 1);
+        QVERIFY(reviewer.isOnline(md5));
+        reviewer.offlineReview(md5);
+        reviewer.requestPackages(QStringLiteral("reviewed"));
+        QVERIFY(waitIdle(reviewer));
+        QVERIFY(!reviewer.isOnline(md5));
+        QCOMPARE(reviewState(), QStringLiteral("0/1"));
+        reviewer.onlineReview(md5);
+        QVERIFY(waitIdle(reviewer));
+        QCOMPARE(reviewState(), QStringLiteral("1/1"));
+        answers();
 
         ZStore store;
         store.requestGoods();

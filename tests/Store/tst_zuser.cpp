@@ -691,7 +691,7 @@ private slots:
             QCOMPARE(messagesContaining(firstToken), QStringList());
             QCOMPARE(messagesContaining(secondToken), QStringList());
 
-            // A logout forgets the token and keeps the choices for the login dialog.
+            // A logout forgets the token and the remembered password with it.
             account.logout();
             QCOMPARE(account.passwordOfNEP(nep), QString());
             QVERIFY(waitReply(replies, 2));
@@ -701,7 +701,7 @@ private slots:
                      QStringList { "zekra_session" });
             QVERIFY(history.read(path, netHelper().hardId()));
             QCOMPARE(history.find(nep)->token(), QString());
-            QVERIFY(history.find(nep)->rememberPassword());
+            QVERIFY(!history.find(nep)->rememberPassword());
         }
 
         // Deleting another user while logged out keeps the current user's remembered login,

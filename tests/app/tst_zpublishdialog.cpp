@@ -156,6 +156,34 @@ private slots:
             serverHasCategories ? 0 : 1);
     }
 
+    void categoryOfType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("document template") << 2 << QStringLiteral("模板");
+        QTest::newRow("symbol") << kSymbol << QStringLiteral("符号");
+        QTest::newRow("photo frame") << 128 << QStringLiteral("相框");
+    }
+
+    // 大类 starts on the category the package was made under when the store has it.
+    void categoryOfType()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, title);
+        if (!m_store.evaluate(QStringLiteral("Store.cateTitles.indexOf(\"相框\") >= 0")).toBool()) {
+            for (const QString &added :
+                 { QStringLiteral("符号"), QStringLiteral("相框"), QStringLiteral("模板") }) {
+                QVERIFY(m_store.server().addCategory(added, added, QStringLiteral("#336699"), {}));
+            }
+            m_store.evaluate(QStringLiteral("Store.requestCategories()"));
+            QTRY_VERIFY(m_store.evaluate(QStringLiteral("Store.cateTitles.indexOf(\"相框\") >= 0"))
+                            .toBool());
+        }
+        QVERIFY(open(newPackage(type)));
+        QCOMPARE(inDialog(QStringLiteral("cateTitle")).toString(), title);
+        QVERIFY(closeByCancel());
+    }
+
     // The tag buttons offer the fallback tags while the server has none; a click appends a
     // tag once, and "换一批" asks the server for another batch.
     void tags()
@@ -493,6 +521,18 @@ private slots:
         }
     }
 
+    // A package without content is refused before anything is sent: the dialog says so and
+    // closes, and the server is not asked about it.
+    void emptyPackageRefused()
+    {
+        const int before = m_store.mark();
+        m_store.evaluate(QStringLiteral("User.replyInfo = \"\""));
+        QVERIFY(invokePublish(newPackage(kSymbol, false)));
+        QTRY_COMPARE(m_store.tipText(), QStringLiteral("素材包中没有素材，无法发布"));
+        QTRY_VERIFY(dialogGone());
+        QCOMPARE(m_store.requestsSince(before, kStatusPath).size(), 0);
+    }
+
     // While an upload runs the form is disabled and the progress line shows the share sent
     // and the times as "mm:ss".
     void progress()
@@ -551,13 +591,20 @@ private slots:
 
 private:
     // A new, empty package of the library with the given type flags, made by the account.
-    ZResourcePackage *newPackage(int type)
+    // A new package of the library of the type; with content, it holds a symbol picture, as
+    // only a package with content can be published.
+    ZResourcePackage *newPackage(int type, bool withContent = true)
     {
         auto *pack =
             qobject_cast<ZResourcePackage *>(resource().addNewPackage(ZResource::PT_Symbol));
         if (pack) {
             pack->setType(type);
             pack->setAuthorId(m_store.evaluate(QStringLiteral("User.uid")).toLongLong());
+            const QString folder = pack->resUrl().toLocalFile() + QStringLiteral("/Symbol");
+            if (withContent &&
+                (!QDir().mkpath(folder) ||
+                 !QImage(8, 8, QImage::Format_ARGB32).save(folder + QStringLiteral("/0F2C.png"))))
+                return nullptr;
         }
         return pack;
     }

@@ -124,6 +124,9 @@ private slots:
         QVERIFY(!installedLocally(guid));
         QVERIFY(openPackage(id));
 
+        QQuickItem *count = m_store.waitFor(QStringLiteral("downCountText"));
+        QVERIFY(count);
+        const QString countBefore = count->property("text").toString();
         const int before = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("installButton")));
         if (installs) {
@@ -131,6 +134,15 @@ private slots:
             QVERIFY(!m_store.find(QStringLiteral("installButton")));
             QVERIFY(installedLocally(guid));
             QCOMPARE(m_store.requestsSince(before, downloadPath(id)).size(), 1);
+            // The count shown follows the install the server counted, without a reload.
+            const qint64 counted =
+                m_store.server()
+                    .rows(QStringLiteral("SELECT down_count FROM packages WHERE id = ?"), { id })
+                    .value(0)
+                    .value(QStringLiteral("down_count"))
+                    .toLongLong();
+            QCOMPARE(count->property("text").toString(), QStringLiteral("已下载%1次").arg(counted));
+            QVERIFY(count->property("text").toString() != countBefore);
         } else if (purchases) {
             QTRY_COMPARE(purchaseRequests(before, id), 1);
         }

@@ -183,6 +183,11 @@ private slots:
             QVERIFY2(figure, qPrintable(name));
             QCOMPARE(figure->property("text").toString(), QStringLiteral("--"));
         }
+        // The header's balance follows 我的积分: unknown there too, never the last figure.
+        if (page == QLatin1String("storeCreditsOverview"))
+            QCOMPARE(
+                m_store.find(QStringLiteral("storeCreditsBalance"))->property("text").toString(),
+                QStringLiteral("--"));
         ZStoreWindowTest::saveScreenshot(m_store.window(),
                                          QStringLiteral("failure-") + QTest::currentDataTag());
 

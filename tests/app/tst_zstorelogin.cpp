@@ -296,6 +296,32 @@ private slots:
         QVERIFY(evaluate(QStringLiteral("User.rememberPassword")).toBool());
     }
 
+    // 退出账号 forgets the password with 记住密码 and 自动登录: the login dialog then shows the
+    // account with both unticked over the empty password field, and the next start of the
+    // program finds no remembered login.
+    void logoutClearsRememberPassword()
+    {
+        QVERIFY(rememberUser(QStringLiteral("wren"), QStringLiteral("secret123")));
+        QVERIFY(m_store.login(QStringLiteral("wren"), QStringLiteral("secret123")));
+        QVERIFY(evaluate(QStringLiteral("User.rememberPassword")).toBool());
+        QVERIFY(m_store.logout());
+        QVERIFY(!evaluate(QStringLiteral("User.rememberPassword")).toBool());
+        QVERIFY(!evaluate(QStringLiteral("User.autoLogin")).toBool());
+        QCOMPARE(evaluate(QStringLiteral("User.passwordOfNEP(\"wren\")")).toString(), QString());
+        QQuickWindow *dialog = openLogin();
+        QVERIFY(dialog);
+        QCOMPARE(textOf(dialog, QStringLiteral("userInput")), QStringLiteral("wren"));
+        QCOMPARE(textOf(dialog, QStringLiteral("passwordInput")), QString());
+        QVERIFY(!child(dialog, QStringLiteral("rememberPasswordCheckBox"))
+                     ->property("checked")
+                     .toBool());
+        QVERIFY(!child(dialog, QStringLiteral("autoLoginCheckBox"))->property("checked").toBool());
+        const QVariant record = evaluate(QStringLiteral(
+            "User.historyUsers.filter(function(u) { return u.loginNEP === \"wren\" })"
+            ".map(function(u) { return u.rememberPassword || u.autoLogin })[0]"));
+        QCOMPARE(record.toBool(), false);
+    }
+
     void inputChecksSendNothing_data()
     {
         QTest::addColumn<QString>("user");

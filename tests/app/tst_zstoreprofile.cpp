@@ -501,7 +501,8 @@ private slots:
         QVERIFY(title);
         QCOMPARE(title->property("text").toString(), QStringLiteral("积分管理"));
         QCOMPARE(textOf(QStringLiteral("storeCreditsTab")), page);
-        QCOMPARE(textOf(QStringLiteral("storeCreditsBalance")), QStringLiteral("250"));
+        // On 我的积分 the header's figure is the page's own, known once the page has read it.
+        QTRY_COMPARE(textOf(QStringLiteral("storeCreditsBalance")), QStringLiteral("250"));
         QCOMPARE(
             m_store.evaluateInStore(QStringLiteral("storeUIManager.creditsInitTab")).toString(),
             QStringLiteral("我的积分"));

@@ -2,6 +2,7 @@
 // pending review with their description pictures unpacked, the refusals of bad uploads and
 // hostile description archives, and the reviewer's lists, decisions and rights.
 #include "ZStoreServerFixture.h"
+#include "ZTestPackageFile.h"
 #include "ZTestZip.h"
 #include "ZekraTestMain.h"
 
@@ -226,7 +227,7 @@ private slots:
     // post without the package updates the description only.
     void uploadStoredPending()
     {
-        const QByteArray package = "package bytes of water";
+        const QByteArray package = ZTestPackageFile::withContent("package bytes of water");
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("alice", packageInfo(md5, "g-water"), m_goodDes, package),
                  QStringLiteral("s000013"));
@@ -291,7 +292,7 @@ private slots:
         QTest::addColumn<QByteArray>("package");
         QTest::addColumn<bool>("withPackage");
         QTest::addColumn<QString>("code");
-        const QByteArray package = "refused package";
+        const QByteArray package = ZTestPackageFile::withContent("refused package");
         const QByteArray md5 = md5Of(package);
         QTest::newRow("logged out")
             << QString() << packageInfo(md5, "g-r") << package << true << "s110001";
@@ -353,7 +354,8 @@ private slots:
     void hostileArchive()
     {
         QFETCH(QList<ZipEntry>, entries);
-        const QByteArray package = "hostile " + QByteArray(QTest::currentDataTag());
+        const QByteArray package =
+            ZTestPackageFile::withContent("hostile " + QByteArray(QTest::currentDataTag()));
         const QByteArray md5 = md5Of(package);
         const QByteArray des =
             entries.isEmpty() ? QByteArray("PK junk") : ZTestZip::archive(entries);
@@ -396,8 +398,9 @@ private slots:
         QList<ZipEntry> entries;
         for (int i = 0; i < count; ++i)
             entries.append({ QByteArray::number(i) + ".png", png });
-        const QByteArray package = "package with " + QByteArray::number(count) + " pictures of " +
-            QByteArray::number(side);
+        const QByteArray package =
+            ZTestPackageFile::withContent("package with " + QByteArray::number(count) +
+                                          " pictures of " + QByteArray::number(side));
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("alice", packageInfo(md5, "g-bounds-" + md5), ZTestZip::archive(entries),
                         package),
@@ -415,7 +418,7 @@ private slots:
         QBuffer buffer(&widePng);
         buffer.open(QIODevice::WriteOnly);
         wide.save(&buffer, "PNG");
-        const QByteArray package = "package with a wide picture";
+        const QByteArray package = ZTestPackageFile::withContent("package with a wide picture");
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("alice", packageInfo(md5, "g-wide"),
                         ZTestZip::archive(
@@ -441,7 +444,7 @@ private slots:
                 "CREATE TRIGGER refuse_broken BEFORE INSERT ON packages WHEN NEW.name = 'Broken'"
                 " BEGIN SELECT RAISE(ABORT, 'refused'); END")));
         }
-        const QByteArray package = "package whose row fails";
+        const QByteArray package = ZTestPackageFile::withContent("package whose row fails");
         const QByteArray md5 = md5Of(package);
         QJsonObject info = QJsonDocument::fromJson(packageInfo(md5, "g-broken")).object();
         info.insert(QStringLiteral("name"), QStringLiteral("Broken"));
@@ -469,7 +472,7 @@ private slots:
     // killed server is gone after the next start.
     void uploadPicturesServedWhenOnline()
     {
-        const QByteArray package = "package with pictures to hide";
+        const QByteArray package = ZTestPackageFile::withContent("package with pictures to hide");
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("alice", packageInfo(md5, "g-hidden"), m_goodDes, package),
                  QStringLiteral("s000013"));
@@ -498,6 +501,141 @@ private slots:
         QVERIFY(m_server.start());
         QVERIFY(!QFileInfo::exists(staging));
         QCOMPARE(status(QString()), 200);
+    }
+
+    // The author's own list follows every decision: a rejection with its reason, a new
+    // version of the same local package replacing the upload (reason cleared, the old file and
+    // pictures gone), online, offline and a deletion, each kept as a notice and mailed to an
+    // author whose address is verified. Nobody else sees the list.
+    void authorsUploadsFollowDecisions()
+    {
+        QVERIFY(m_server.execute(QStringLiteral("UPDATE accounts SET email_verified = 1"
+                                                " WHERE id = ?"),
+                                 { m_server.accountId(QStringLiteral("alice")) }));
+        const auto mine = [this](const QString &account) {
+            return m_server.request("GET", kReviews + "/mine", QByteArray(),
+                                    m_server.cookie(account));
+        };
+        const auto ownUpload = [&](const QString &guid) {
+            const QJsonArray packages =
+                mine("alice").json.value("message").toObject().value("packages").toArray();
+            QJsonObject found;
+            int count = 0;
+            for (const QJsonValue &entry : packages) {
+                if (entry.toObject().value("localGuid").toString() == guid) {
+                    found = entry.toObject();
+                    ++count;
+                }
+            }
+            if (count > 1)
+                found.insert("duplicates", count);
+            return found;
+        };
+        const auto lastNotice = [&] {
+            return mine("alice")
+                .json.value("message")
+                .toObject()
+                .value("notices")
+                .toArray()
+                .first()
+                .toObject();
+        };
+        const QByteArray first = ZTestPackageFile::withContent("loop, first version");
+        const QByteArray firstMd5 = md5Of(first);
+        QCOMPARE(upload("alice", packageInfo(firstMd5, "g-loop"), m_goodDes, first),
+                 QStringLiteral("s000013"));
+        QCOMPARE(mine(QString()).statusCode, QStringLiteral("s110001"));
+        QCOMPARE(mine("bob").statusCode, QStringLiteral("s000014"));
+        for (const QJsonValue &entry :
+             mine("bob").json.value("message").toObject().value("packages").toArray())
+            QVERIFY(entry.toObject().value("localGuid").toString() != QLatin1String("g-loop"));
+        QCOMPARE(ownUpload("g-loop").value("reviewStatus").toInt(), 0);
+
+        const int mailsBefore = m_server.outbox().size();
+        QCOMPARE(
+            call("PUT", kReviews + '/' + firstMd5 + "?status=-1&reason=blurry%20pictures", "rita"),
+            QStringLiteral("s000000"));
+        QJsonObject upload1 = ownUpload("g-loop");
+        QCOMPARE(upload1.value("reviewStatus").toInt(), -1);
+        QCOMPARE(upload1.value("reviewReason").toString(), QStringLiteral("blurry pictures"));
+        QCOMPARE(lastNotice().value("decision").toString(), QStringLiteral("nopass"));
+        QCOMPARE(lastNotice().value("reason").toString(), QStringLiteral("blurry pictures"));
+        const QList<QVariantMap> mails = m_server.outbox();
+        QCOMPARE(mails.size(), mailsBefore + 1);
+        QCOMPARE(mails.last().value("recipient").toString(), QStringLiteral("alice@example.org"));
+        QVERIFY(mails.last().value("body").toString().contains(QStringLiteral("blurry pictures")));
+
+        // A new version of the same local package: one upload, waiting, no reason.
+        const QByteArray second = ZTestPackageFile::withContent("loop, second version");
+        const QByteArray secondMd5 = md5Of(second);
+        QCOMPARE(upload("alice", packageInfo(secondMd5, "g-loop"), m_goodDes, second),
+                 QStringLiteral("s000013"));
+        upload1 = ownUpload("g-loop");
+        QVERIFY(!upload1.contains("duplicates"));
+        QCOMPARE(upload1.value("md5").toString(), QString::fromLatin1(secondMd5));
+        QCOMPARE(upload1.value("reviewStatus").toInt(), 0);
+        QCOMPARE(upload1.value("reviewReason").toString(), QString());
+        QCOMPARE(m_server.rows("SELECT id FROM packages WHERE local_guid = 'g-loop'").size(), 1);
+        QVERIFY(!QFileInfo::exists(m_server.dataDir() + "/packages/" + firstMd5 + ".zpk"));
+        QVERIFY(!QFileInfo::exists(desFolder(firstMd5)));
+        QVERIFY(QFileInfo::exists(m_server.dataDir() + "/packages/" + secondMd5 + ".zpk"));
+        QVERIFY(QFileInfo::exists(desFolder(secondMd5) + "/icon.png"));
+
+        // Passed, online, offline (out of the goods, still passed), deleted.
+        const QByteArray target = kReviews + '/' + secondMd5;
+        QCOMPARE(call("DELETE", target + "?action=offline", "rita"), QStringLiteral("s110000"));
+        QCOMPARE(call("PUT", target + "?status=1", "rita"), QStringLiteral("s000000"));
+        QCOMPARE(call("DELETE", target + "?action=online", "rita"), QStringLiteral("s000016"));
+        QCOMPARE(ownUpload("g-loop").value("state").toInt(), 1);
+        QVERIFY(goodsNames().contains(QString::fromLatin1(secondMd5)));
+        QCOMPARE(call("DELETE", target + "?action=offline", "alice"), QStringLiteral("s110000"));
+        QCOMPARE(call("DELETE", target + "?action=offline", "rita"), QStringLiteral("s000042"));
+        QCOMPARE(lastNotice().value("decision").toString(), QStringLiteral("offline"));
+        upload1 = ownUpload("g-loop");
+        QCOMPARE(upload1.value("state").toInt(), 0);
+        QCOMPARE(upload1.value("reviewStatus").toInt(), 1);
+        QVERIFY(!goodsNames().contains(QString::fromLatin1(secondMd5)));
+        QVERIFY(reviewList(1).contains(QString::fromLatin1(secondMd5)));
+        QCOMPARE(call("DELETE", target + "?action=offline", "rita"), QStringLiteral("s110000"));
+        QCOMPARE(call("DELETE", target + "?action=delete", "rita"), QStringLiteral("s000015"));
+        QVERIFY(ownUpload("g-loop").isEmpty());
+        QCOMPARE(lastNotice().value("decision").toString(), QStringLiteral("delete"));
+        QCOMPARE(lastNotice().value("name").toString(), QStringLiteral("Water"));
+        QCOMPARE(lastNotice().value("md5").toString(), QString::fromLatin1(secondMd5));
+        // Reject, pass, online, offline, delete: one mail each.
+        QCOMPARE(m_server.outbox().size(), mailsBefore + 5);
+        QVERIFY(
+            m_server.outbox().last().value("subject").toString().contains(QStringLiteral("删除")));
+    }
+
+    // A package without content is refused by what it holds, whatever its size; nothing of it
+    // is stored. A package file the server cannot read holds no content either.
+    void emptyPackageRefused_data()
+    {
+        QTest::addColumn<QByteArray>("package");
+        QTest::newRow("index and icon only") << ZTestPackageFile::withoutContent("cover");
+        QTest::newRow("large icon, no content") << ZTestPackageFile::container(
+            { { "icon.png", QByteArray(300000, 'i') }, { "index.json", "{}" } });
+        QTest::newRow("only a kind's index") << ZTestPackageFile::container(
+            { { "index.json", "{}" }, { "Symbol/index.json", "{\"items\":[]}" } });
+        QTest::newRow("not a package file") << QByteArray("some bytes of no package");
+        QByteArray declaresHugeName = ZTestPackageFile::withContent("huge name");
+        // The first entry's name block claims to unpack to 2 GiB.
+        declaresHugeName.replace(32, 4, QByteArray("\x7f\xff\xff\xff", 4));
+        QTest::newRow("name block claims 2 GiB") << declaresHugeName;
+        QByteArray truncated = ZTestPackageFile::withContent("cut short");
+        truncated.chop(40);
+        QTest::newRow("content entry cut off") << truncated.left(truncated.indexOf("Symbol") - 20);
+    }
+    void emptyPackageRefused()
+    {
+        QFETCH(QByteArray, package);
+        const QByteArray md5 = md5Of(package);
+        QCOMPARE(upload("alice", packageInfo(md5, "g-empty-" + md5), m_goodDes, package),
+                 QStringLiteral("s110406"));
+        QVERIFY(row(md5).isEmpty());
+        QVERIFY(!QFileInfo::exists(m_server.dataDir() + "/packages/" + md5 + ".zpk"));
+        QVERIFY(!QFileInfo::exists(desFolder(md5)));
     }
 
     // Review rights belong to the reviewer's account: nobody else may rename themselves to
@@ -529,7 +667,7 @@ private slots:
     // a rejection keeps it out, and a deletion removes its files.
     void review()
     {
-        const QByteArray package = "package bytes of roads";
+        const QByteArray package = ZTestPackageFile::withContent("package bytes of roads");
         const QByteArray md5 = md5Of(package);
         QCOMPARE(upload("bob", packageInfo(md5, "g-roads"), m_goodDes, package),
                  QStringLiteral("s000013"));

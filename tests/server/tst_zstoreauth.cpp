@@ -396,7 +396,7 @@ private slots:
                                  server.accountId(QStringLiteral("up1")), now, now + 3600 }));
         const int current = server.schemaVersion();
         // The schema before the names' looks: that step and the rejection reason's, the
-        // limits' tables and the looks' unique index after it.
+        // limits', the upload notices' tables and the looks' unique index after it.
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_unique_name_key")));
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
@@ -404,7 +404,8 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
         QVERIFY(server.takeBackMailQueue());
-        QVERIFY(server.setSchemaVersion(current - 5));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE upload_notices")));
+        QVERIFY(server.setSchemaVersion(current - 6));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);
@@ -493,7 +494,8 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET name_key = 'Dup' WHERE name"
                                               " = 'Dup'")));
         QVERIFY(server.takeBackMailQueue());
-        QVERIFY(server.setSchemaVersion(current - 2));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE upload_notices")));
+        QVERIFY(server.setSchemaVersion(current - 3));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

@@ -489,11 +489,12 @@ private slots:
         QVERIFY(server.execute(
             QStringLiteral("ALTER TABLE accounts ADD COLUMN sex INTEGER NOT NULL DEFAULT 0")));
         QVERIFY(server.execute(QStringLiteral("UPDATE accounts SET sex = 1 WHERE name = 'kept1'")));
-        // The steps after it (the names' looks, the rejection's reason, the limits' tables) are
-        // taken back too.
+        // The steps after it (the names' looks, the rejection's reason, the limits' tables, the
+        // upload notices' table) are taken back too.
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE packages DROP COLUMN review_reason")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE rate_events")));
         QVERIFY(server.execute(QStringLiteral("DROP TABLE login_records")));
+        QVERIFY(server.execute(QStringLiteral("DROP TABLE upload_notices")));
         const int current = server.schemaVersion();
         QVERIFY(current > 3);
         // The schema as it was before the sex step, which the names' looks (and their unique
@@ -502,7 +503,7 @@ private slots:
         QVERIFY(server.execute(QStringLiteral("DROP INDEX accounts_name_key")));
         QVERIFY(server.execute(QStringLiteral("ALTER TABLE accounts DROP COLUMN name_key")));
         QVERIFY(server.takeBackMailQueue());
-        QVERIFY(server.setSchemaVersion(current - 6));
+        QVERIFY(server.setSchemaVersion(current - 7));
 
         QVERIFY(server.start());
         QCOMPARE(server.schemaVersion(), current);

@@ -51,6 +51,13 @@ ZSimpleDialog {
         7: "相片边框", 8: "蒙版边框", 9: "形状样式", 10: "画笔样式", 11: "画笔形状"
     })
 
+    // The store category each package type bit is made under, as useLabels: a template's
+    // package is offered under 模板, a photo frame's under 相框.
+    readonly property var categoryOfType: ({
+        1: "模板", 2: "背景", 3: "符号", 4: "特效", 5: "特效", 6: "相框", 7: "相框", 8: "相框",
+        9: "符号", 10: "符号", 11: "符号"
+    })
+
     // The package handed to the publisher, filled from the form when publishing.
     property ZPackage zisPackage: ZPackage {}
 
@@ -69,8 +76,29 @@ ZSimpleDialog {
         firstPageIndex = 0
         if (Store.cateTitles.length === 0)
             Store.requestCategories(dialog)
+        chooseCategory()
         if (localPackage)
             Publisher.checkedPackage(zisPackage, localPackage)
+    }
+
+    // 大类 starts on the category the package was made under, when the store has it.
+    function chooseCategory() {
+        if (!localPackage)
+            return
+        for (var key = 1; key <= 11; ++key) {
+            if (localPackage.isType(Math.pow(2, key))) {
+                var index = classifyModel.indexOf(categoryOfType[key])
+                if (index >= 0)
+                    classifyCombo.currentIndex = index
+                return
+            }
+        }
+    }
+
+    // The categories arrive after the dialog opened.
+    onClassifyModelChanged: {
+        if (visible)
+            chooseCategory()
     }
 
     // The cross, Escape and "取消" hide the dialog (the frame's cancel step): the upload, if one

@@ -381,7 +381,7 @@ Item {
                         height: 30
                         border: true
                         maximumLength: 10
-                        placeholderText: "yyyy-MM-dd"
+                        placeholderText: "年-月-日（如 1990-01-31）"
                         // A date that exists: months of their length, 29 February in leap
                         // years only, no year 0.
                         validator: RegularExpressionValidator {
@@ -539,6 +539,13 @@ Item {
                     normalColor: "#2D74C4"
                     font.underline: true
                     onClicked: base.openCredits("我的积分")
+                }
+                ZStoreMAText {
+                    objectName: "storeProfileUploadsLink"
+                    text: "我的上传"
+                    normalColor: "#2D74C4"
+                    font.underline: true
+                    onClicked: storeUIManager.currentProfileTab = "Uploads"
                 }
             }
         }

@@ -101,7 +101,9 @@ Item {
         }
         ZStoreCPText {
             objectName: "storeCreditsBalance"
-            text: String(User.credits)
+            // On 我的积分 the figure is the page's own: "--" while the page shows it unknown.
+            text: creditsPanelManager.currentLeftItem === "我的积分"
+                  ? overview.figure(String(overview.allCredits)) : String(User.credits)
             color: "#a70000"
             font.pixelSize: 14
             font.bold: true

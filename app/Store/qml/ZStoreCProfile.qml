@@ -3,7 +3,8 @@ import Zekra 1.0
 
 // The personal centre tab: one page at a time, chosen by storeUIManager.currentProfileTab
 // ("Base" and "BaseModify" the profile, "SaveSetting" the security settings, "ModifyPassword",
-// "ModifyMail", "ModifyPhone", and "Credits", whose pages load only while it is chosen). The
+// "ModifyMail", "ModifyPhone", "Credits" and "Uploads", whose pages load only while they are
+// chosen; "Uploads" is the account's own uploads with their review state). The
 // tab starts on "Base" each time it shows. A logout while it shows (a change that ends the
 // login, or a login the server no longer knows) leaves it for the list of all packages: its
 // pages have nothing to show without an account.
@@ -30,6 +31,8 @@ Item {
             return modifyPhonePage
         case "Credits":
             return creditsLoader.item
+        case "Uploads":
+            return uploadsLoader.item
         }
         return null
     }
@@ -88,5 +91,13 @@ Item {
         active: profile.currentTab === "Credits"
         visible: active
         source: "qrc:/Store/qml/ZStoreCPCredits.qml"
+    }
+    Loader {
+        id: uploadsLoader
+        objectName: "storeProfileUploadsLoader"
+        width: parent.width
+        active: profile.currentTab === "Uploads"
+        visible: active
+        source: "qrc:/Store/qml/ZStoreCPUploads.qml"
     }
 }

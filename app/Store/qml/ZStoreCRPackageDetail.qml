@@ -18,6 +18,10 @@ Item {
     property var zisPackage: null
     // Kept by the page, because the package object does not refresh after an install.
     property bool installed: false
+    // A download of the shown package runs (its cell is in the download list), and the
+    // downloads that installed it since the page read the package, which the server counted.
+    property bool __downloading: false
+    property int __ownDownloads: 0
     // Whether the user follows the package; flipped at once by a click.
     property bool attention: false
     // First of the three preview thumbnails shown, and the file name of the large preview.
@@ -233,6 +237,8 @@ Item {
             if (!pkg || !isPackageId(zisPackageId) || Number(pkg.id) !== Number(zisPackageId))
                 return
             zisPackage = pkg
+            // The count read now holds every download so far.
+            __ownDownloads = 0
             attention = pkg.attention === true
             installed = isInstalledLocally(pkg.localGuid)
         } else if (code === StatusCodeFunc.statusCode.purchasePackageFailure) {
@@ -260,6 +266,8 @@ Item {
         currentOverview = null
         zisPackage = null
         installed = false
+        __downloading = false
+        __ownDownloads = 0
         attention = false
         if (isPackageId(zisPackageId))
             requestInfo(zisPackageId)
@@ -274,9 +282,17 @@ Item {
 
     // The cell leaves the download list when the download ends: the package is installed
     // when the resource library now has it.
+    // The server counted the download when it sent the file: the count shown follows at once.
     onInstallProgressChanged: {
-        if (installProgress < 0 && zisPackage && zisPackage.localGuid)
+        if (installProgress >= 0) {
+            __downloading = true
+            return
+        }
+        if (zisPackage && zisPackage.localGuid)
             installed = isInstalledLocally(zisPackage.localGuid)
+        if (__downloading && installed && zisPackage)
+            ++__ownDownloads
+        __downloading = false
     }
 
     // A page made with an id already set asks for it here; later ids through the handler above.
@@ -539,7 +555,8 @@ Item {
                     }
                     Text {
                         objectName: "downCountText"
-                        text: "已下载" + packageDetail.field("downCount", 0) + "次"
+                        text: "已下载" + (Number(packageDetail.field("downCount", 0))
+                                       + packageDetail.__ownDownloads) + "次"
                         color: "#68686A"
                         font.family: storeUIManager.basicFontFamily
                         font.pixelSize: 14

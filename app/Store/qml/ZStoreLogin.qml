@@ -212,8 +212,12 @@ ZStoreDialog {
                 onTextChanged: {
                     if (!dialog.showRememberedOf(text)) {
                         dialog.clearPassword()
-                        User.rememberPassword = true
-                        User.autoLogin = true
+                        // A user being typed gets both ticked; the account's own name, shown
+                        // again after a logout, keeps what the logout left.
+                        if (text !== dialog.__shownNEP) {
+                            User.rememberPassword = true
+                            User.autoLogin = true
+                        }
                     }
                 }
                 Keys.onReturnPressed: dialog.login()

@@ -6,8 +6,10 @@ import "StoreCommon.js" as StoreCommon
 import "qrc:/qml/StatusCode.js" as StatusCodeFunc
 
 // The reviewer's page: the uploaded packages waiting for review, passed or rejected, each with
-// its icon, pictures and description (a rejected one with the reason given), and the
-// reviewer's decisions on one package (通过, 不通过 with a reason, 上架, 删除). Every answer
+// its icon, pictures and description (a rejected one with the reason given, a passed one
+// marked online or not), and the reviewer's decisions on one package (通过, 不通过 with a
+// reason, 上架 or 下架, 删除 after a question naming the package and whether it is online;
+// every decision reaches the author's list of uploads). Every answer
 // shows in the message line; a failure shows its message with 重试, which sends the failed
 // request again. The page belongs to the reviewer who opened it: when
 // that account logs out, loses the role or another account logs in, the page closes.
@@ -36,12 +38,16 @@ Window {
 
     readonly property var successCodes: ({
         reviewing: "s000014", reviewed: "s000014", unreviewed: "s000014",
-        pass: "s000000", nopass: "s000000", online: "s000016", "delete": "s000015"
+        pass: "s000000", nopass: "s000000", online: "s000016", offline: "s000042",
+        "delete": "s000015"
     })
     readonly property var doneTexts: ({
         pass: "已通过审核，等待上架", nopass: "已驳回", online: "已上架，目录中可见",
-        "delete": "已删除"
+        offline: "已下架，目录中不再可见", "delete": "已删除"
     })
+    // The package 删除 asks about: its MD5, name and whether it is online; empty md5 while
+    // no question is open.
+    property var deleting: ({ md5: "", name: "", online: false })
 
     width: 900
     height: 640
@@ -51,7 +57,25 @@ Window {
     visible: false
     color: "#f5f5f5"
 
+    // Centred on the main window when the page fits on the screen there, else on the screen,
+    // as the other store windows open.
+    function centre() {
+        var main = typeof zMainWindow !== "undefined" ? zMainWindow : null
+        var cx = Screen.desktopAvailableWidth / 2
+        var cy = Screen.desktopAvailableHeight / 2
+        if (main && main.x + (main.width - width) / 2 >= 0 && main.y + (main.height - height) / 2 >= 0
+                && main.x + (main.width + width) / 2 <= Screen.desktopAvailableWidth
+                && main.y + (main.height + height) / 2 <= Screen.desktopAvailableHeight) {
+            cx = main.x + main.width / 2
+            cy = main.y + main.height / 2
+        }
+        x = Math.round(cx - width / 2)
+        y = Math.round(cy - height / 2)
+    }
+
     function open() {
+        if (!visible)
+            centre()
         __reviewerUid = User.uid
         // The pictures' folder on the server comes with the store's first parameters.
         if (Store.packageDesDir === "")
@@ -62,7 +86,20 @@ Window {
     }
 
     function close() {
+        deleting = { md5: "", name: "", online: false }
         visible = false
+    }
+
+    // 删除 asks first; the answer 删除 sends the deletion.
+    function askDelete(pack) {
+        deleting = { md5: pack.md5, name: pack.name, online: reviewer.isOnline(pack.md5) }
+    }
+
+    function confirmDelete() {
+        var md5 = deleting.md5
+        deleting = { md5: "", name: "", online: false }
+        if (md5 !== "")
+            run("delete", md5)
     }
 
     function showList(type) {
@@ -82,6 +119,8 @@ Window {
             reviewer.nopassReview(md5, reason === undefined ? "" : reason)
         else if (operation === "online")
             reviewer.onlineReview(md5)
+        else if (operation === "offline")
+            reviewer.offlineReview(md5)
         else if (operation === "delete")
             reviewer.deleteReview(md5)
         else
@@ -159,6 +198,15 @@ Window {
                 }
             }
         }
+    }
+
+    ZStoreBlueButton {
+        objectName: "reviewClose"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        y: 12
+        text: "关闭"
+        onClicked: page.close()
     }
 
     Row {
@@ -251,6 +299,15 @@ Window {
                     color: "#555555"
                 }
                 Text {
+                    objectName: "reviewOnlineState"
+                    visible: page.shownType === "reviewed"
+                    textFormat: Text.PlainText
+                    text: reviewer.isOnline(row.pack.md5) ? "● 已上架（目录中可见）"
+                                                          : "○ 未上架"
+                    color: reviewer.isOnline(row.pack.md5) ? "#2a8a2a" : "#888888"
+                    font.bold: reviewer.isOnline(row.pack.md5)
+                }
+                Text {
                     objectName: "reviewReasonText"
                     visible: text !== ""
                     textFormat: Text.PlainText
@@ -324,15 +381,74 @@ Window {
                 ZStoreBlueButton {
                     objectName: "reviewOnline"
                     width: 100
-                    visible: page.shownType === "reviewed"
+                    visible: page.shownType === "reviewed" && !reviewer.isOnline(row.pack.md5)
                     text: "上架"
                     onClicked: page.run("online", row.pack.md5)
+                }
+                ZStoreBlueButton {
+                    objectName: "reviewOffline"
+                    width: 100
+                    visible: page.shownType === "reviewed" && reviewer.isOnline(row.pack.md5)
+                    text: "下架"
+                    onClicked: page.run("offline", row.pack.md5)
                 }
                 ZStoreBlueButton {
                     objectName: "reviewDelete"
                     width: 100
                     text: "删除"
-                    onClicked: page.run("delete", row.pack.md5)
+                    onClicked: page.askDelete(row.pack)
+                }
+            }
+        }
+    }
+
+    // The question before a deletion, over the page: it names the package and says whether
+    // it is online, as a deletion takes it out of the catalogue with its file.
+    Rectangle {
+        objectName: "reviewDeleteQuestion"
+        anchors.fill: parent
+        visible: page.deleting.md5 !== ""
+        color: "#80000000"
+        MouseArea {
+            anchors.fill: parent
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: 440
+            height: questionColumn.height + 40
+            color: "white"
+            border.color: "#cccccc"
+            Column {
+                id: questionColumn
+                x: 20
+                y: 20
+                width: parent.width - 40
+                spacing: 14
+                Text {
+                    objectName: "reviewDeleteText"
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
+                    font.pixelSize: 15
+                    color: "#333333"
+                    text: "确定删除素材包“" + page.deleting.name + "”吗？\n"
+                          + (page.deleting.online ? "它已上架，删除后将从商城目录中移除，"
+                                                  : "它未上架，")
+                          + "素材包文件一并删除，无法恢复。"
+                }
+                Row {
+                    anchors.right: parent.right
+                    spacing: 10
+                    ZStoreBlueButton {
+                        objectName: "reviewDeleteConfirm"
+                        text: "删除"
+                        onClicked: page.confirmDelete()
+                    }
+                    ZStoreBlueButton {
+                        objectName: "reviewDeleteCancel"
+                        text: "取消"
+                        onClicked: page.deleting = { md5: "", name: "", online: false }
+                    }
                 }
             }
         }
