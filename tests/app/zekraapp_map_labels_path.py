@@ -150,7 +150,9 @@ def labels_path(program, document, folders, files, output_folder, screen):
         left, top, right, bottom = orange
         width, height = right - left, bottom - top
         lake = (left + width // 4, top + height // 4, right - width // 4, bottom - height // 4)
-        if len(dark_points(screen, lake)) < 40:
+        # The labels are laid out for the new scale after the zoom settles; those over the lake
+        # show once that layout is drawn.
+        if not wait_for(lambda: len(dark_points(screen, lake)) >= 40, STEP_TIMEOUT, app):
             fail("no letters show over the lake: the polygons covered the earlier labels",
                  app.end())
 
