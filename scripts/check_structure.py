@@ -167,8 +167,8 @@ ROOMS = []
 
 def room_of(path):
     """The room of a path below ZekraCore/: the longest room of the table that holds it
-    ("ZekraCore/view/ZTool.h" is in "view", "ZekraCore/runtime/startup/X.cpp" in
-    "runtime/startup" when the table names that folder)."""
+    ("ZekraCore/view/ZTool.h" is in "view", "ZekraCore/startup/X.cpp" in
+    "startup" when the table names that folder)."""
     if not path.startswith("ZekraCore/"):
         return None
     inner = path[len("ZekraCore/"):]

@@ -23,7 +23,7 @@ ORDER = """# rooms
 runtime
 document
 geo canvas
-runtime/startup
+startup
 """
 
 BASE = {
@@ -31,7 +31,7 @@ BASE = {
     "cmake/room-exceptions.txt": "# none yet\n",
     "ZekraCore/runtime/ZEngine.h": "#pragma once\n",
     "ZekraCore/runtime/ZEngine.cpp": '#include "runtime/ZEngine.h"\n',
-    "ZekraCore/runtime/startup/ZStart.cpp":
+    "ZekraCore/startup/ZStart.cpp":
         '#include "canvas/ZCanvas.h"\n#include "geo/ZMap.h"\n',
     "ZekraCore/document/ZPage.h": '#pragma once\n#include "runtime/ZEngine.h"\n',
     "ZekraCore/document/ZPage.cpp":
@@ -150,8 +150,8 @@ class CheckStructureTest(unittest.TestCase):
              {"ZekraCore/canvas/ZCanvas.h": '#pragma once\n#include "geo/ZMap.h"\n'},
              1, ["ZekraCore/canvas/ZCanvas.h:2"]),
             ("a room including the start-up room",
-             {"ZekraCore/runtime/ZEngine.cpp": '#include "runtime/startup/ZStart.h"\n',
-              "ZekraCore/runtime/startup/ZStart.h": "#pragma once\n"},
+             {"ZekraCore/runtime/ZEngine.cpp": '#include "startup/ZStart.h"\n',
+              "ZekraCore/startup/ZStart.h": "#pragma once\n"},
              1, ["ZekraCore/runtime/ZEngine.cpp:1"]),
             ("a listed upward include",
              {"ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',

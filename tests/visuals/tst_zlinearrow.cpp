@@ -3,7 +3,7 @@
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "pathmath/ZPathMath.h"
 #include "document/geometry/ZLineArrow.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"

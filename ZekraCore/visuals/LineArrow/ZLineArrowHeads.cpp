@@ -1,4 +1,4 @@
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "pathmath/ZPathMath.h"
 #include "document/geometry/ZLineArrow.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"
 #include "visuals/ZClassRegistry.h"
