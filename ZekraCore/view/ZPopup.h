@@ -4,9 +4,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
-
-class QQuickItem;
 
 // A frameless top-level window for the interface's menus and bubbles. It opens at a point of
 // an anchor item, takes the mouse and keyboard grab, closes when the user presses outside it
