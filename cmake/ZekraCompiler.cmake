@@ -42,17 +42,23 @@ if(ZEKRA_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# zekra_unity_batches(TARGET SIZE [SOURCE...]): compiles TARGET's sources in batches of at most
-# SIZE (a unity build), sources whose file-local helpers share a name with another's in
-# different batches (scripts/unity-clashes.py finds the clashes when CMake configures). A
-# SOURCE named (its path under the target's folder) whose clash the scan does not see is
-# compiled on its own; so is every source the script puts on no line.
+# zekra_unity_batches(TARGET SIZE [ROOT FOLDER] [SOURCE...]): compiles TARGET's sources in
+# batches of at most SIZE (a unity build), sources whose file-local helpers share a name with
+# another's in different batches (scripts/unity-clashes.py finds the clashes when CMake
+# configures). The scan covers FOLDER (default: the target's folder). A SOURCE named (its path
+# under FOLDER) whose clash the scan does not see is compiled on its own; so is every source
+# the script puts on no line.
 function(zekra_unity_batches target size)
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "ROOT" "")
+    set(root ${CMAKE_CURRENT_SOURCE_DIR})
+    if(arg_ROOT)
+        set(root ${arg_ROOT})
+    endif()
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     set(script ${PROJECT_SOURCE_DIR}/scripts/unity-clashes.py)
     execute_process(
-        COMMAND ${Python3_EXECUTABLE} ${script} --root ${CMAKE_CURRENT_SOURCE_DIR}
-            --groups ${size} ${ARGN}
+        COMMAND ${Python3_EXECUTABLE} ${script} --root ${root}
+            --groups ${size} ${arg_UNPARSED_ARGUMENTS}
         OUTPUT_VARIABLE batches RESULT_VARIABLE failed)
     if(failed)
         message(FATAL_ERROR "scripts/unity-clashes.py could not batch the sources of ${target}")
@@ -63,7 +69,7 @@ function(zekra_unity_batches target size)
     string(REPLACE "\n" ";" batches "${batches}")
     foreach(line ${batches})
         if(line MATCHES "^([0-9]+) (.+)$")
-            set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/${CMAKE_MATCH_2}
+            set_property(SOURCE ${root}/${CMAKE_MATCH_2}
                 PROPERTY UNITY_GROUP batch${CMAKE_MATCH_1})
         endif()
     endforeach()

@@ -7,7 +7,10 @@
 # folder the table does not name fails. An include from a room into a later one fails unless
 # cmake/room-exceptions.txt lists it, whatever its brackets; a listed exception that is no
 # longer needed fails too, and the file's line count is pinned in check_structure.py, so that
-# list only shrinks. The house rules: no test keeps a private compare or pixel helper where
+# list only shrinks. An include named by a macro, a relative include climbing with "..", and a
+# source declaring a function only higher rooms define fail; the dependencies by name
+# (inherits("Z..."), literal invokeMethod names, SIGNAL(, context lookups by name) are pinned
+# counts that only shrink. The house rules: no test keeps a private compare or pixel helper where
 # tests/support has one, every template GUID of the core is written in
 # ZekraCore/document/ZKnownTemplates.h, and every fixed wait of a test (qWait, qSleep, QThread
 # and std sleeps, time.sleep, QML wait()) carries a comment of a few words saying what it

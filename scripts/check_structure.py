@@ -50,13 +50,24 @@ import re
 import signal
 import sys
 
-SOURCE_SUFFIXES = (".h", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# Sources and headers of every spelling the compiler takes (an .inl or .hpp is included like a
+# header and holds includes like one).
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inl", ".ipp", ".tpp", ".cpp", ".cc", ".cxx")
+# An include directive, read after lines continued with a backslash are joined and comments
+# are blanked, as the compiler reads it; HEADER is what follows the directive.
+DIRECTIVE = re.compile(r"^\s*#\s*include\b(?P<rest>.*)$")
+HEADER = re.compile(r'^\s*(?:"([^"]+)"|<([^>]+)>)\s*$')
 GUID = re.compile(r"[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}")
 KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
 # The number of lines of cmake/room-exceptions.txt. Lower it with every line removed; it is
 # never raised.
 EXCEPTION_LINES = 0
+# Dependencies by name that remain in ZekraCore/ (see BY_NAME): the number of each, pinned. Lower
+# a pin with every site removed; a pin is never raised.
+PIN_INHERITS = 9
+PIN_INVOKE_METHOD = 18
+PIN_SIGNAL = 3
+PIN_CONTEXT_LOOKUP = 6
 
 # Names of compare and pixel helpers: a test that defines a function of such a name keeps a
 # private copy of a shared rule. Besides these patterns, every function returning bool or int
@@ -140,20 +151,95 @@ def read_exceptions(tree):
     return exceptions
 
 
-def core_includes(tree, levels):
+def logical_lines(text):
+    """The lines of a C++ file as the compiler reads its directives: a line ending in a
+    backslash is joined with the next, and comments (// and /* */, also across lines) are
+    blanked, string and character literals kept. Returns (first physical line number, text)."""
+    physical = text.split("\n")
+    joined, number = [], 0
+    while number < len(physical):
+        start, line = number + 1, physical[number]
+        while line.endswith("\\") and number + 1 < len(physical):
+            number += 1
+            line = line[:-1] + physical[number]
+        joined.append((start, line))
+        number += 1
+    out, in_block = [], False
+    for start, line in joined:
+        result, i, quote = [], 0, None
+        while i < len(line):
+            c = line[i]
+            if in_block:
+                if line.startswith("*/", i):
+                    in_block = False
+                    result.append(" ")
+                    i += 2
+                else:
+                    i += 1
+                continue
+            if quote:
+                result.append(c)
+                if c == "\\" and i + 1 < len(line):
+                    result.append(line[i + 1])
+                    i += 2
+                    continue
+                if c == quote:
+                    quote = None
+                i += 1
+                continue
+            if line.startswith("//", i):
+                break
+            if line.startswith("/*", i):
+                in_block = True
+                result.append(" ")
+                i += 2
+                continue
+            if c in "\"'" and not (c == "'" and i > 0 and line[i - 1].isalnum()):
+                quote = c
+            result.append(c)
+            i += 1
+        out.append((start, "".join(result)))
+    return out
+
+
+def code_text(path):
+    """The text of a C++ file with continued lines joined and comments blanked (one line of
+    the result for each logical line), and the physical line number of each of its lines."""
+    lines = logical_lines("\n".join(read_lines(path)))
+    return "\n".join(text for _, text in lines), [number for number, _ in lines]
+
+
+def core_includes(tree, levels, problems=None):
     """Every include of a ZekraCore/ file as (file, line, header as written, the included file's
     path, or None when it is no file of the tree). As the compiler does, a quoted header is
     looked up beside the including file, then below ZekraCore/ (the core's public include
     folder); a header in angle brackets below ZekraCore/ only. So a project header counts the
-    same whatever its brackets."""
+    same whatever its brackets. Directives are read after continued lines are joined and
+    comments blanked. Into problems go the includes the check cannot follow: a header named by
+    a macro (or anything but a quoted or bracketed name), and a relative header that climbs
+    with "..", which can leave the room's include folder through the source's own folder (the
+    core's headers are named from their room: "document/ZPage.h")."""
     includes = []
     for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
         folder = os.path.dirname(path)
-        for number, line in enumerate(read_lines(os.path.join(tree, path)), 1):
-            match = INCLUDE.match(line)
+        for number, line in logical_lines("\n".join(read_lines(os.path.join(tree, path)))):
+            directive = DIRECTIVE.match(line)
+            if not directive:
+                continue
+            match = HEADER.match(directive.group("rest"))
             if not match:
+                if problems is not None:
+                    problems.append("%s:%d: an include whose header is no quoted or bracketed "
+                                    "name (a macro?): name the header from its room" %
+                                    (path, number))
                 continue
             quoted, header = match.group(1) is not None, match.group(1) or match.group(2)
+            if ".." in re.split(r"[/\\]", header):
+                if problems is not None:
+                    problems.append("%s:%d: includes %s, a relative path that climbs out of its "
+                                    "folder: name the header from its room, and nothing "
+                                    "outside ZekraCore/" % (path, number, header))
+                continue
             places = ([folder] if quoted else []) + ["ZekraCore"]
             targets = [os.path.normpath(os.path.join(place, header)) for place in places]
             targets = [t for t in targets if os.path.isfile(os.path.join(tree, t))]
@@ -167,8 +253,8 @@ ROOMS = []
 
 def room_of(path):
     """The room of a path below ZekraCore/: the longest room of the table that holds it
-    ("ZekraCore/view/ZTool.h" is in "view", "ZekraCore/runtime/startup/X.cpp" in
-    "runtime/startup" when the table names that folder)."""
+    ("ZekraCore/view/ZTool.h" is in "view", "ZekraCore/startup/X.cpp" in
+    "startup" when the table names that folder)."""
     if not path.startswith("ZekraCore/"):
         return None
     inner = path[len("ZekraCore/"):]
@@ -239,6 +325,120 @@ def check_rooms(tree, levels, includes, problems):
                             "remove the line" % (number, key))
     print("check-structure: %d upward includes, %d of them listed as exceptions "
           "(cmake/room-exceptions.txt may only shrink)" % (count, len(used)))
+
+
+# A function declared or defined at file scope (column 0: the tree is clang-formatted and does
+# not indent namespaces): its name, then ";" for a declaration or "{" for a definition.
+FUNCTION_AT_FILE_SCOPE = re.compile(
+    r"^(?:extern\s+(?:\"C\"\s+)?)?(?P<static>(?:(?:static|inline|constexpr)\s+)*)"
+    r"(?!(?:return|using|typedef|class|struct|enum|namespace|template|friend|else|case)\b)"
+    r"[A-Za-z_][\w:<>,\s*&]*?[\s*&](?P<name>(?:\w+::)*~?\w+)\s*"
+    r"\((?:[^;{}()]|\([^()]*\))*\)\s*(?:const\s*)?(?:noexcept\s*)?(?P<end>[;{])", re.M)
+
+
+def check_forward_declarations(tree, levels, problems):
+    """A room reaches a higher room's function through no declaration of its own: a source that
+    declares, at file scope, a free function that only higher rooms define (so it would link in
+    the one library without including any header of theirs) fails. A header's declarations are
+    its room's interface, which a higher room may implement (the accessors of runtime/ZekraCore.h
+    that the composition root defines)."""
+    declared, defined = [], {}
+    for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
+        room = room_of(path)
+        if room is None:
+            continue
+        source = path.endswith((".cpp", ".cc", ".cxx"))
+        text, numbers = code_text(os.path.join(tree, path))
+        for match in FUNCTION_AT_FILE_SCOPE.finditer(text):
+            qualifier, _, name = match.group("name").rpartition("::")
+            # Members (Class::name) belong to their class; a namespace is lower case.
+            if qualifier and qualifier.split("::")[-1][:1].isupper():
+                continue
+            if match.group("end") == "{":
+                if "static" not in match.group("static"):
+                    defined.setdefault(name, set()).add(room)
+            elif not qualifier and source:
+                line = numbers[text.count("\n", 0, match.start("name"))]
+                declared.append((path, line, room, name))
+    for path, line, room, name in declared:
+        rooms = defined.get(name)
+        if not rooms or room in rooms:
+            continue
+        if all(levels[other] >= levels[room] for other in rooms):
+            problems.append("%s:%d: declares %s, a function of the room %s, which does not stand "
+                            "before %s: let the lower room declare an interface instead" %
+                            (path, line, name, "/".join(sorted(rooms)), room))
+
+
+def call_arguments(text, open_at):
+    """The arguments of the call whose "(" stands at open_at, split at commas outside brackets."""
+    arguments, depth, start = [], 0, open_at + 1
+    for i in range(open_at, len(text)):
+        c = text[i]
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+            if depth == 0:
+                arguments.append(text[start:i])
+                return arguments
+        elif c == "," and depth == 1:
+            arguments.append(text[start:i])
+            start = i + 1
+    return arguments
+
+
+# Dependencies by name in ZekraCore/, each counted and pinned (PINS): a class tested by its name,
+# a method called by a literal name, an old-style connection and a context property looked up
+# by a literal name. (key, what, the call's name and the argument that must hold a literal.)
+BY_NAME = (("inherits", 'inherits("Z...")', ("inherits", 0)),
+           ("invoke_method", "literal invokeMethod names", ("invokeMethod", 1)),
+           ("signal", "SIGNAL( connections", ("SIGNAL", None)),
+           ("context_lookup", "context lookups by name", ("contextProperty", 0)))
+PINS = {}
+
+
+def by_name_sites(tree):
+    """For each kind of BY_NAME, the "<path>:<line>" of every site in ZekraCore/."""
+    sites = {key: [] for key, _, _ in BY_NAME}
+    calls = re.compile(r"\b(inherits|invokeMethod|SIGNAL|contextProperty|contextObject)\s*\(")
+    for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
+        text, numbers = code_text(os.path.join(tree, path))
+        for match in calls.finditer(text):
+            name = "contextProperty" if match.group(1) == "contextObject" else match.group(1)
+            for key, _, (call, index) in BY_NAME:
+                if call != name:
+                    continue
+                arguments = call_arguments(text, match.end() - 1)
+                if index is not None:
+                    if len(arguments) <= index or '"' not in arguments[index]:
+                        continue
+                    if key == "inherits" and not re.match(r'\s*"Z', arguments[0]):
+                        continue
+                line = numbers[text.count("\n", 0, match.start())]
+                sites[key].append("%s:%d" % (path, line))
+    return sites
+
+
+def check_by_name(tree, problems):
+    """The dependencies by name stay within their pins: more than a pin fails at every site of
+    that kind, fewer asks for the pin to be lowered."""
+    PINS.update(inherits=PIN_INHERITS, invoke_method=PIN_INVOKE_METHOD, signal=PIN_SIGNAL,
+                context_lookup=PIN_CONTEXT_LOOKUP)
+    sites = by_name_sites(tree)
+    for key, what, _ in BY_NAME:
+        count, pin = len(sites[key]), PINS[key]
+        constant = "PIN_" + key.upper()
+        if count > pin:
+            for site in sites[key]:
+                problems.append("%s: one of %d %s in ZekraCore/, more than the %d pinned in "
+                                "scripts/check_structure.py (%s): the count only shrinks; "
+                                "declare an interface instead" % (site, count, what, pin,
+                                                                   constant))
+        elif count < pin:
+            problems.append("scripts/check_structure.py:1: %d %s in ZekraCore/, fewer than the "
+                            "%d pinned: lower %s to %d" % (count, what, pin, constant, count))
+    return sites
 
 
 def check_known_templates(tree, problems):
@@ -506,21 +706,26 @@ def main(argv):
     if not os.path.isdir(os.path.join(tree, "ZekraCore")):
         fail("no folder %s/ZekraCore" % tree)
     levels = read_room_order(tree)
-    includes = core_includes(tree, levels)
+    problems = []
+    includes = core_includes(tree, levels, problems)
     if list_upward:
         for path, _, header, target in includes:
             if target is not None and upward(levels, path, target):
                 print("%s:%s" % (path, header))
         return 0
-    problems = []
     check_folders(tree, problems)
     check_rooms(tree, levels, includes, problems)
     check_exception_count(tree, problems)
+    check_forward_declarations(tree, levels, problems)
+    by_name = check_by_name(tree, problems)
     check_known_templates(tree, problems)
     check_test_helpers(tree, problems)
     check_fixed_waits(tree, problems)
     if metrics:
         print_metrics(tree, levels, includes)
+        print("metrics: dependencies by name in ZekraCore/: " + "; ".join(
+            "%d %s (pinned at %d)" % (len(by_name[key]), what, PINS[key])
+            for key, what, _ in BY_NAME))
     for problem in problems:
         print(problem)
     if problems:

@@ -1,6 +1,6 @@
 #include "MilitaryMark/ZMArrowCurveSwallow.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 #include "visuals/ZClassRegistry.h"
 
 namespace {

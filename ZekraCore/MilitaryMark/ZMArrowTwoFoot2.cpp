@@ -1,6 +1,6 @@
 #include "MilitaryMark/ZMArrowTwoFoot2.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZClassRegistry.h"

@@ -1,6 +1,6 @@
 #include "MilitaryMark/ZMArrowTwoFoot2Close.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 #include "visuals/ZClassRegistry.h"
 
 namespace {

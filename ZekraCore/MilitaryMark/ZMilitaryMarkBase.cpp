@@ -1,6 +1,6 @@
 #include "MilitaryMark/ZMilitaryMarkBase.h"
 
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "pathmath/ZPathMath.h"
 #include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"

@@ -32,6 +32,11 @@ void ZGradient::setColor(const QColor &color)
     emit colorChanged();
 }
 
+ZGradientModel *ZGradient::model() const
+{
+    return m_model.data();
+}
+
 void ZGradient::setModel(ZGradientModel *model)
 {
     m_model = model;

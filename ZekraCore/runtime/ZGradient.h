@@ -35,7 +35,7 @@ public:
     // The model whose list holds the stop, or null. A stop taken out of its list without
     // deletion keeps the reference (so undo can put it back); the reference clears itself
     // when the model is destroyed.
-    ZGradientModel *model() const { return m_model.data(); }
+    ZGradientModel *model() const;
     void setModel(ZGradientModel *model);
 
     // Re-sorts the model's stops after the position changed; nothing without a model.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZSymbol.h"
 #include "document/ZTool.h"
 
 #include <QImage>
@@ -14,7 +15,6 @@
 #include <QVector2D>
 
 class QTimerEvent;
-class ZSymbol;
 
 // The touch selection tool of the mobile build; QML singleton "Selector" in mobile mode.
 //

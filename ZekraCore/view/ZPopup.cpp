@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QExposeEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@ namespace {
 
 // The popups shown and not yet dismissed, in the order they were shown.
 QList<ZPopup *> s_openPopups;
+// The popup shown last while it waits for the activation it asks for when it is exposed.
+QPointer<ZPopup> s_activating;
 // The window that holds the popup grab. Guarded: any window may be destroyed at any time.
 QPointer<QWindow> s_grabWindow;
 
@@ -140,6 +143,7 @@ void ZPopup::show(int x, int y)
     }
     s_grabWindow = this;
     m_dismissed = false;
+    s_activating = this;
     QQuickWindow::show();
     grab(this, true);
     if (!s_openPopups.contains(this))
@@ -192,8 +196,11 @@ void ZPopup::applicationStateChanged(Qt::ApplicationState state)
 {
     // Only an open popup is dismissed: a popup closed a moment ago (say by the press that
     // handed activation to the window below) must not report its dismissal twice.
-    if (state != Qt::ApplicationActive && s_openPopups.contains(this))
-        dismissPopup();
+    if (state == Qt::ApplicationActive || !s_openPopups.contains(this))
+        return;
+    if (s_activating && s_openPopups.contains(s_activating.data()))
+        return;
+    dismissPopup();
 }
 
 // Activation ---------------------------------------------------------------------------------
@@ -217,8 +224,17 @@ void ZPopup::exposeEvent(QExposeEvent *event)
     QQuickWindow::exposeEvent(event);
 }
 
+void ZPopup::focusInEvent(QFocusEvent *event)
+{
+    if (s_activating == this)
+        s_activating = nullptr;
+    QQuickWindow::focusInEvent(event);
+}
+
 void ZPopup::hideEvent(QHideEvent *event)
 {
+    if (s_activating == this)
+        s_activating = nullptr;
     if (!m_parentActive) {
         if (QWindow *parent = transientParent()) {
             m_parentActive = true;

@@ -4,9 +4,8 @@
 
 #include <QList>
 #include <QPointer>
+#include <QQuickItem>
 #include <QQuickWindow>
-
-class QQuickItem;
 
 // A frameless top-level window for the interface's menus and bubbles. It opens at a point of
 // an anchor item, takes the mouse and keyboard grab, closes when the user presses outside it
@@ -83,12 +82,17 @@ signals:
 protected slots:
     // Takes the size of the content item's children (in whole pixels) and keeps the position.
     void updateSize();
-    // The application stopped being active: the popup is dismissed.
+    // The application stopped being active: the popup is dismissed. Not while a popup that
+    // asked for the activation has not received it yet: on X11 the window that had the focus
+    // loses it before the popup gains it, and Qt reports the application inactive when the
+    // popup's focus comes late (a busy machine), so menus closed by themselves as they opened.
+    // A press elsewhere meanwhile still reaches the popup's grab and dismisses it.
     void applicationStateChanged(Qt::ApplicationState state);
 
 protected:
     void exposeEvent(QExposeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

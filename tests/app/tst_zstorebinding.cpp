@@ -107,19 +107,6 @@ private:
         return found;
     }
 
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!m_store.clickOn(name))
-            return false;
-        QQuickWindow *window = m_store.window();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Delete);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QQuickItem *field = m_store.find(name);
-        return field && field->property("text").toString() == text;
-    }
-
     bool greyed(const QString &name) const
     {
         QQuickItem *button = m_store.find(name);
@@ -144,8 +131,8 @@ private:
     // Types the password and the value, sends and waits until the page knows the code went out.
     bool requestCode(QQuickItem *page, const QString &password, const QString &value)
     {
-        if (!typeInto(QStringLiteral("storeBindPassword"), password) ||
-            !typeInto(QStringLiteral("storeBindValue"), value) ||
+        if (!m_store.typeInto(QStringLiteral("storeBindPassword"), password) ||
+            !m_store.typeInto(QStringLiteral("storeBindValue"), value) ||
             !m_store.clickOn(QStringLiteral("storeBindSend")))
             return false;
         return QTest::qWaitFor(
@@ -220,10 +207,10 @@ private slots:
         QFETCH(QString, statusText);
 
         QVERIFY(openPage(kind, QStringLiteral("bindgrey")));
-        QVERIFY(typeInto(QStringLiteral("storeBindPassword"), password));
-        QVERIFY(typeInto(QStringLiteral("storeBindValue"), value));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindPassword"), password));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindValue"), value));
         // The code a page once expected before any request; it opens nothing.
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), QStringLiteral("hzkv")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindCode"), QStringLiteral("hzkv")));
         QCOMPARE(m_store.find(QStringLiteral("storeBindPasswordHint")) != nullptr,
                  password != QLatin1String("secret1"));
         QCOMPARE(status(), statusText);
@@ -289,7 +276,7 @@ private slots:
 
         const QString wrong =
             code == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), wrong));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindCode"), wrong));
         QVERIFY(!greyed(QStringLiteral("storeBindSave")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));
         QObject *tip = tipOf(page);
@@ -300,7 +287,7 @@ private slots:
         QVERIFY(m_store.find(QStringLiteral("storeBindCodeHint")));
         QCOMPARE(storedValue(kind, name), before);
 
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), code));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindCode"), code));
         QVERIFY(!m_store.find(QStringLiteral("storeBindCodeHint")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));
         QTRY_COMPARE(tip->property("status").toString(), QStringLiteral("success"));
@@ -337,7 +324,8 @@ private slots:
         QVERIFY(page);
         const QString value = freshValue(kind, QStringLiteral("a2"));
         QVERIFY(requestCode(page, QStringLiteral("secret1"), value));
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
+        QVERIFY(
+            m_store.typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));
         QTRY_COMPARE(tipOf(page)->property("status").toString(), QStringLiteral("success"));
         QVERIFY(evaluate(QStringLiteral("User.logined")).toBool());
@@ -366,7 +354,8 @@ private slots:
         const int mark = m_store.mark();
         QVERIFY(requestCode(page, QStringLiteral("secret1"), value));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSend")));
-        QVERIFY(typeInto(QStringLiteral("storeBindValue"), freshValue(kind, QStringLiteral("l2"))));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindValue"),
+                                 freshValue(kind, QStringLiteral("l2"))));
         QTest::keyClick(m_store.window(), Qt::Key_Return);
         QVERIFY(greyed(QStringLiteral("storeBindSend")));
         QCOMPARE(status(), variantOf(kind).resendMessage);
@@ -375,7 +364,8 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(requestsTo(mark, QLatin1Char('/') + variantOf(kind).codeRoute).size(), 1);
         // The code went out for the first value only: the second cannot be saved.
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
+        QVERIFY(
+            m_store.typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
         QVERIFY(greyed(QStringLiteral("storeBindSave")));
         QVERIFY(greyed(QStringLiteral("storeBindSend")));
 
@@ -408,15 +398,16 @@ private slots:
         QQuickItem *page = openPage(kind, QStringLiteral("bindtaker"));
         QVERIFY(page);
         const int mails = m_store.server().outbox().size();
-        QVERIFY(typeInto(QStringLiteral("storeBindPassword"), QStringLiteral("secret1")));
-        QVERIFY(typeInto(QStringLiteral("storeBindValue"), taken));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindPassword"), QStringLiteral("secret1")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindValue"), taken));
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSend")));
         QTRY_COMPARE(status(), variantOf(kind).takenMessage);
         QVERIFY(!page->property("sending").toBool());
         QVERIFY(greyed(QStringLiteral("storeBindSend")));
         QCOMPARE(m_store.server().outbox().size(), mails);
 
-        QVERIFY(typeInto(QStringLiteral("storeBindValue"), freshValue(kind, QStringLiteral("t2"))));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindValue"),
+                                 freshValue(kind, QStringLiteral("t2"))));
         QCOMPARE(status(), QString());
         QVERIFY(!greyed(QStringLiteral("storeBindSend")));
     }
@@ -446,8 +437,8 @@ private slots:
         QQuickItem *page = openPage(kind, name, true);
         QVERIFY(page);
         const QString value = freshValue(kind, name);
-        QVERIFY(typeInto(QStringLiteral("storeBindPassword"), password));
-        QVERIFY(typeInto(QStringLiteral("storeBindValue"), value));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindPassword"), password));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeBindValue"), value));
         QVERIFY(!m_store.find(QStringLiteral("storeBindPasswordHint")));
         QVERIFY(!greyed(QStringLiteral("storeBindSend")));
         const int mails = m_store.server().outbox().size();
@@ -466,7 +457,8 @@ private slots:
         }
         QTRY_COMPARE(page->property("codeSentFor").toString(), value);
         QCOMPARE(m_store.server().outbox().size(), mails + 1);
-        QVERIFY(typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
+        QVERIFY(
+            m_store.typeInto(QStringLiteral("storeBindCode"), m_store.server().latestCode(value)));
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeBindSave")));
         QTRY_COMPARE(tipOf(page)->property("status").toString(), QStringLiteral("success"));

@@ -50,24 +50,12 @@ private:
     QObject *tipOf(QQuickItem *page) const { return page->property("tip").value<QObject *>(); }
 
     // Clicks into the field named name, empties it and types text key by key.
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!m_store.clickOn(name))
-            return false;
-        QQuickWindow *window = m_store.window();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Delete);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QQuickItem *field = m_store.find(name);
-        return field && field->property("text").toString() == text;
-    }
 
     bool fill(const QString &oldPassword, const QString &newPassword, const QString &again)
     {
-        return typeInto(QStringLiteral("storeModifyOld"), oldPassword) &&
-            typeInto(QStringLiteral("storeModifyNew"), newPassword) &&
-            typeInto(QStringLiteral("storeModifyAgain"), again);
+        return m_store.typeInto(QStringLiteral("storeModifyOld"), oldPassword) &&
+            m_store.typeInto(QStringLiteral("storeModifyNew"), newPassword) &&
+            m_store.typeInto(QStringLiteral("storeModifyAgain"), again);
     }
 
     // The status code of a login with password on the server.
@@ -165,7 +153,7 @@ private slots:
         QFETCH(int, level);
 
         QVERIFY(openPage(QStringLiteral("pwbar")));
-        QVERIFY(typeInto(QStringLiteral("storeModifyNew"), password));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeModifyNew"), password));
         for (int i = 0; i < 3; ++i) {
             QQuickItem *block = m_store.find(QStringLiteral("storeModifyBar%1").arg(i));
             QVERIFY(block);

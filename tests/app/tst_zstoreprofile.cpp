@@ -76,21 +76,12 @@ private:
     }
 
     // Clicks into the field named name, empties it and types text, as a user would.
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!m_store.clickOn(name))
-            return false;
-        QTest::keyClick(m_store.window(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(m_store.window(), Qt::Key_Delete);
-        typeText(m_store.window(), text);
-        return true;
-    }
 
     // Fills the profile form and clicks "保存".
     bool fillAndSave(const QString &name, const QString &birthday)
     {
-        return typeInto(QStringLiteral("storeProfileNameInput"), name) &&
-            typeInto(QStringLiteral("storeProfileBirthdayInput"), birthday) &&
+        return m_store.typeKeys(QStringLiteral("storeProfileNameInput"), name) &&
+            m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"), birthday) &&
             m_store.clickOn(QStringLiteral("storeProfileSave"));
     }
 
@@ -200,11 +191,11 @@ private slots:
             QTRY_COMPARE(tip->property("text").toString(), kTakenTip);
             QCOMPARE(savesSince(mark), 1);
             // Editing the birthday empties the tip but keeps the name refused.
-            QVERIFY(typeInto(QStringLiteral("storeProfileBirthdayInput"), birthday));
+            QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"), birthday));
             QCOMPARE(tip->property("text").toString(), QString());
         } else {
-            QVERIFY(typeInto(QStringLiteral("storeProfileNameInput"), name));
-            QVERIFY(typeInto(QStringLiteral("storeProfileBirthdayInput"), birthday));
+            QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileNameInput"), name));
+            QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"), birthday));
             QCOMPARE(tip->property("text").toString(), QString());
         }
         const int mark = m_store.mark();
@@ -245,7 +236,7 @@ private slots:
         }
         QQuickItem *input = m_store.waitFor(QStringLiteral("storeProfileBirthdayInput"));
         QVERIFY(input);
-        QVERIFY(typeInto(QStringLiteral("storeProfileBirthdayInput"), typed));
+        QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"), typed));
         QCOMPARE(input->property("text").toString() == typed, taken);
         auto *textInput = input->property("textInput").value<QQuickItem *>();
         QVERIFY(textInput);
@@ -262,8 +253,8 @@ private slots:
                      QDate::currentDate().toString(Qt::ISODate));
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileEdit")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileMale")));
-        QVERIFY(
-            typeInto(QStringLiteral("storeProfileBirthdayInput"), QStringLiteral("1991-03-04")));
+        QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"),
+                                 QStringLiteral("1991-03-04")));
         saveScreenshot(QStringLiteral("profile-basemodify"));
 
         const int mark = m_store.mark();
@@ -301,8 +292,8 @@ private slots:
             QVERIFY(openProfileAs(QStringLiteral("erin")));
             QVERIFY(m_store.clickOn(QStringLiteral("storeProfileEdit")));
         }
-        QVERIFY(
-            typeInto(QStringLiteral("storeProfileBirthdayInput"), QStringLiteral("1991-03-04")));
+        QVERIFY(m_store.typeKeys(QStringLiteral("storeProfileBirthdayInput"),
+                                 QStringLiteral("1991-03-04")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeProfileCalendarButton")));
         QTRY_COMPARE(ZPopup::openPopups().size(), 1);
         ZPopup *popup = ZPopup::openPopups().first();

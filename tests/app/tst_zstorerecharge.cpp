@@ -78,19 +78,6 @@ private:
         return m_store.waitFor(page);
     }
 
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!m_store.clickOn(name))
-            return false;
-        QQuickWindow *window = m_store.window();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Delete);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QQuickItem *field = m_store.find(name);
-        return field && field->property("text").toString() == text;
-    }
-
     QObject *payLoader() const
     {
         return m_store.find(QStringLiteral("storeCreditsPayDialogLoader"));
@@ -250,7 +237,7 @@ private slots:
         if (typed.isEmpty())
             QVERIFY(m_store.clickOn(QStringLiteral("storeRechargePreset%1").arg(preset)));
         else
-            QVERIFY(typeInto(QStringLiteral("storeRechargeAmount"), typed));
+            QVERIFY(m_store.typeInto(QStringLiteral("storeRechargeAmount"), typed));
         QCOMPARE(textOf(QStringLiteral("storeRechargeCredits")), credits);
         const int orders = ordersOf(QStringLiteral("payer")).size();
         const int mark = m_store.mark();
@@ -317,7 +304,7 @@ private slots:
         QFETCH(QString, typed);
 
         QVERIFY(openCredits(QStringLiteral("resetter"), QStringLiteral("充值")));
-        QVERIFY(typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("200")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("200")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeRechargeAmount")));
         QTest::keyClick(m_store.window(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(m_store.window(), Qt::Key_Delete);
@@ -337,7 +324,7 @@ private slots:
     void mistypedAmountIsNotPaid()
     {
         QVERIFY(openCredits(QStringLiteral("mistyper"), QStringLiteral("充值")));
-        QVERIFY(typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("5")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("5")));
         const int mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeRechargePay")));
         QTRY_COMPARE(textOf(QStringLiteral("storeRechargeAmount")), QStringLiteral("10"));
@@ -357,7 +344,7 @@ private slots:
     void paymentCompletes()
     {
         QVERIFY(openCredits(QStringLiteral("completer"), QStringLiteral("充值"), 250));
-        QVERIFY(typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("12")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeRechargeAmount"), QStringLiteral("12")));
         QVERIFY(m_store.clickOn(QStringLiteral("storeRechargePay")));
         QQuickWindow *dialog = waitForPayDialog();
         QVERIFY(dialog);

@@ -97,19 +97,6 @@ private:
 
     QObject *tipOf(QQuickItem *page) const { return page->property("tip").value<QObject *>(); }
 
-    bool typeInto(const QString &name, const QString &text)
-    {
-        if (!m_store.clickOn(name))
-            return false;
-        QQuickWindow *window = m_store.window();
-        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(window, Qt::Key_Delete);
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        QQuickItem *field = m_store.find(name);
-        return field && field->property("text").toString() == text;
-    }
-
     bool greyed(const QString &name) const
     {
         QQuickItem *button = m_store.find(name);
@@ -257,15 +244,16 @@ private slots:
         QCOMPARE(m_store.find(QStringLiteral("storeCreditsSetPhone")) != nullptr, !phone);
         QCOMPARE(greyed(QStringLiteral("storeCreditsSendCode")), !phone);
 
-        QVERIFY(typeInto(QStringLiteral("storeWithdrawAmount"), amount));
-        QVERIFY(typeInto(QStringLiteral("storeCreditsPassword"), password));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeWithdrawAmount"), amount));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsPassword"), password));
         QCOMPARE(textOf(QStringLiteral("storeWithdrawAmount")), amountAfter);
         QCOMPARE(m_store.find(QStringLiteral("storeCreditsPasswordHint")) != nullptr,
                  password != QLatin1String("secret1"));
         if (send)
             QVERIFY(sendCode(page));
-        QVERIFY(typeInto(QStringLiteral("storeCreditsCode"),
-                         send ? m_store.server().latestCode(funds.phone) : QStringLiteral("hzkv")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"),
+                                 send ? m_store.server().latestCode(funds.phone)
+                                      : QStringLiteral("hzkv")));
         QCOMPARE(!greyed(QStringLiteral("storeWithdrawConfirm")), enabled);
         if (QByteArray(QTest::currentDataTag()) == "4999 credits") {
             ZStoreWindowTest::saveScreenshot(m_store.window(),
@@ -307,8 +295,9 @@ private slots:
         QVERIFY(
             textOf(QStringLiteral("storeWithdrawRechargedNote")).contains(QStringLiteral("5000")));
 
-        QVERIFY(typeInto(QStringLiteral("storeWithdrawAmount"), QStringLiteral("100")));
-        QVERIFY(typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeWithdrawAmount"), QStringLiteral("100")));
+        QVERIFY(
+            m_store.typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
         const QString codePath =
             QStringLiteral("/api/v1/user/phone/%1/phoneVerificationToken").arg(funds.phone);
         int mark = m_store.mark();
@@ -328,7 +317,7 @@ private slots:
 
         const QString wrong =
             first == QLatin1String("000000") ? QStringLiteral("111111") : QStringLiteral("000000");
-        QVERIFY(typeInto(QStringLiteral("storeCreditsCode"), wrong));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"), wrong));
         mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeWithdrawConfirm")));
         QTRY_VERIFY(m_store.find(QStringLiteral("storeCreditsCodeExpired")));
@@ -340,7 +329,7 @@ private slots:
 
         QVERIFY(sendCode(page));
         const QString second = m_store.server().latestCode(funds.phone);
-        QVERIFY(typeInto(QStringLiteral("storeCreditsCode"), second));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"), second));
         QVERIFY(!m_store.find(QStringLiteral("storeCreditsCodeExpired")));
         mark = m_store.mark();
         QVERIFY(m_store.clickOn(QStringLiteral("storeWithdrawConfirm")));
@@ -383,24 +372,26 @@ private slots:
         QVERIFY(m_store.find(QStringLiteral("storeAlipayMismatch")));
         QCOMPARE(textOf(QStringLiteral("storeCreditsPhone")), funds.phone);
 
-        QVERIFY(typeInto(QStringLiteral("storeAlipayAccount"), QStringLiteral("new@example.org")));
-        QVERIFY(typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("王五")));
-        QVERIFY(typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayAccount"),
+                                 QStringLiteral("new@example.org")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("王五")));
+        QVERIFY(
+            m_store.typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
         // A typed code before any was sent opens nothing.
-        QVERIFY(typeInto(QStringLiteral("storeCreditsCode"), QStringLiteral("hzkv")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"), QStringLiteral("hzkv")));
         QVERIFY(greyed(QStringLiteral("storeAlipaySave")));
         QVERIFY(sendCode(page));
-        QVERIFY(
-            typeInto(QStringLiteral("storeCreditsCode"), m_store.server().latestCode(funds.phone)));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"),
+                                 m_store.server().latestCode(funds.phone)));
         QVERIFY(!greyed(QStringLiteral("storeAlipaySave")));
         // The resend lock ends by itself; the code sent stays good.
         QVERIFY(greyed(QStringLiteral("storeCreditsSendCode")));
         QTRY_VERIFY(!greyed(QStringLiteral("storeCreditsSendCode")));
         QCOMPARE(textOf(QStringLiteral("storeCreditsSendCode")), QStringLiteral("发送验证码"));
         QVERIFY(!m_store.find(QStringLiteral("storeCreditsCodeSentNote")));
-        QVERIFY(typeInto(QStringLiteral("storeAlipayName"), QStringLiteral(" ")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayName"), QStringLiteral(" ")));
         QVERIFY(greyed(QStringLiteral("storeAlipaySave")));
-        QVERIFY(typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("王五")));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("王五")));
         QVERIFY(!greyed(QStringLiteral("storeAlipaySave")));
         ZStoreWindowTest::saveScreenshot(m_store.window(), QStringLiteral("store-credits-alipay"));
 
@@ -444,14 +435,15 @@ private slots:
         const QString button =
             withdraw ? QStringLiteral("storeWithdrawConfirm") : QStringLiteral("storeAlipaySave");
         if (!withdraw) {
-            QVERIFY(
-                typeInto(QStringLiteral("storeAlipayAccount"), QStringLiteral("lost@example.org")));
-            QVERIFY(typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("周九")));
+            QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayAccount"),
+                                     QStringLiteral("lost@example.org")));
+            QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("周九")));
         }
-        QVERIFY(typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
-        QVERIFY(sendCode(page));
         QVERIFY(
-            typeInto(QStringLiteral("storeCreditsCode"), m_store.server().latestCode(funds.phone)));
+            m_store.typeInto(QStringLiteral("storeCreditsPassword"), QStringLiteral("secret1")));
+        QVERIFY(sendCode(page));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"),
+                                 m_store.server().latestCode(funds.phone)));
 
         // A loopback port where nothing listens.
         m_store.setStoreUrl(QStringLiteral("http://127.0.0.1:1"));
@@ -499,15 +491,15 @@ private slots:
         const QString button =
             withdraw ? QStringLiteral("storeWithdrawConfirm") : QStringLiteral("storeAlipaySave");
         if (!withdraw) {
-            QVERIFY(typeInto(QStringLiteral("storeAlipayAccount"),
-                             QStringLiteral("changed@example.org")));
-            QVERIFY(typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("钱七")));
+            QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayAccount"),
+                                     QStringLiteral("changed@example.org")));
+            QVERIFY(m_store.typeInto(QStringLiteral("storeAlipayName"), QStringLiteral("钱七")));
         }
-        QVERIFY(typeInto(QStringLiteral("storeCreditsPassword"), password));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsPassword"), password));
         QVERIFY(!m_store.find(QStringLiteral("storeCreditsPasswordHint")));
         QVERIFY(sendCode(page));
-        QVERIFY(
-            typeInto(QStringLiteral("storeCreditsCode"), m_store.server().latestCode(funds.phone)));
+        QVERIFY(m_store.typeInto(QStringLiteral("storeCreditsCode"),
+                                 m_store.server().latestCode(funds.phone)));
         QVERIFY(!greyed(button));
 
         const int mark = m_store.mark();

@@ -101,12 +101,8 @@ def merge_path(program, document, folders, output_folder, screen):
         if creator is None:
             fail("the creator buttons were not found", app.end())
         button = (creator[0] + MERGE_BUTTON[0], creator[1] + MERGE_BUTTON[1])
-        bubble = None
-        for _ in range(3):
-            screen.click(*button)
-            bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT // 3, app)
-            if bubble:
-                break
+        screen.click(*button)
+        bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
         if not bubble:
             save_screenshot(screen, output_folder, "merge_mode_bubble.png")
             fail("a click on the merge button opened no mode bubble", app.end())

@@ -87,24 +87,19 @@ def open_recent_submenu(screen, app, main):
     """A click on the File title opens the File menu; the pointer resting on
     "最近使用的文档" opens the submenu. Gives the submenu's window once it is drawn. The main
     window holds the keyboard focus first, as a window manager gives it to the window clicked.
-    Menus that all close by themselves before the submenu holds still (no window of the
-    program left open) are opened once more, as a user would, and the path says so."""
-    for attempt in range(2):
-        screen.focus(main[0])
-        submenu = try_recent_submenu(screen, app, main)
-        drawn = window_drawn(screen, app, submenu[0])
-        if drawn is not None:
-            return drawn
-        left = other_windows(screen, app, main)
-        if attempt == 0 and not left:
-            print("note: the menus closed by themselves before the submenu held still (the main "
-                  "window %s the focus); opened again"
-                  % ("held" if focused(screen, main) else "did not hold"), flush=True)
-            continue
-        # Whether the submenu went away or kept changing tells the two faults apart.
-        save_screenshot(screen, FAILURE_FOLDER[0], "recent_menu_failed.png")
-        fail("the recent documents submenu did not settle (the program's windows now: %s, the "
-             "submenu was %s)" % ([w[1:] for w in left], list(submenu[0][1:])), app.end())
+    The menus are opened once: menus that close by themselves fail the path."""
+    screen.focus(main[0])
+    submenu = try_recent_submenu(screen, app, main)
+    drawn = window_drawn(screen, app, submenu[0])
+    if drawn is not None:
+        return drawn
+    left = other_windows(screen, app, main)
+    # Whether the submenu went away or kept changing tells the two faults apart.
+    save_screenshot(screen, FAILURE_FOLDER[0], "recent_menu_failed.png")
+    fail("the recent documents submenu did not settle (the program's windows now: %s, the "
+         "submenu was %s, the main window %s the focus)"
+         % ([w[1:] for w in left], list(submenu[0][1:]),
+            "held" if focused(screen, main) else "did not hold"), app.end())
 
 
 def try_recent_submenu(screen, app, main):

@@ -4,7 +4,7 @@
 // Prints "result=<bool>", "valid=<bool>" and "globals=<count of live globals>" lines.
 #include "runtime/Globals.h"
 #include "runtime/ZekraCore.h"
-#include "runtime/startup/ZekraStartupStep.h"
+#include "startup/ZekraStartupStep.h"
 
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"

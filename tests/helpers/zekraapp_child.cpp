@@ -20,7 +20,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZInstanceMarker.h"
 #include "runtime/ZekraCore.h"
-#include "runtime/startup/ZekraStartupStep.h"
+#include "startup/ZekraStartupStep.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // its own child process, since the core starts once per process.
 #include "ZekraTestMain.h"
 
-#include "runtime/startup/ZekraStartupStep.h"
+#include "startup/ZekraStartupStep.h"
 
 #include <QMetaEnum>
 #include <QProcess>

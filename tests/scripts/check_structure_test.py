@@ -23,7 +23,7 @@ ORDER = """# rooms
 runtime
 document
 geo canvas
-runtime/startup
+startup
 """
 
 BASE = {
@@ -31,7 +31,7 @@ BASE = {
     "cmake/room-exceptions.txt": "# none yet\n",
     "ZekraCore/runtime/ZEngine.h": "#pragma once\n",
     "ZekraCore/runtime/ZEngine.cpp": '#include "runtime/ZEngine.h"\n',
-    "ZekraCore/runtime/startup/ZStart.cpp":
+    "ZekraCore/startup/ZStart.cpp":
         '#include "canvas/ZCanvas.h"\n#include "geo/ZMap.h"\n',
     "ZekraCore/document/ZPage.h": '#pragma once\n#include "runtime/ZEngine.h"\n',
     "ZekraCore/document/ZPage.cpp":
@@ -94,9 +94,10 @@ def exception_lines(tree):
         return sum(1 for line in f if line.split("#", 1)[0].strip())
 
 
-def run(tree, *flags, pinned=None):
+def run(tree, *flags, pinned=None, by_name=None):
     """Runs the check on tree from a copy of the scripts whose EXCEPTION_LINES is pinned (the
-    tree's own count when None)."""
+    tree's own count when None) and whose pins of dependencies by name are by_name's (a dict
+    like {"PIN_SIGNAL": 1}; 0 for each pin it leaves out)."""
     scripts = tempfile.mkdtemp()
     try:
         shutil.copy(CHECK, scripts)
@@ -107,6 +108,11 @@ def run(tree, *flags, pinned=None):
         text, replaced = re.subn(r"^EXCEPTION_LINES = \d+$", "EXCEPTION_LINES = %d" % count,
                                  text, flags=re.M)
         assert replaced == 1, "no EXCEPTION_LINES in " + source
+        pins = by_name or {}
+        text, replaced = re.subn(r"^(PIN_\w+) = \d+$",
+                                 lambda m: "%s = %d" % (m.group(1), pins.get(m.group(1), 0)),
+                                 text, flags=re.M)
+        assert replaced == 4, "not four PIN_ constants in " + source
         with open(os.path.join(scripts, "check_structure.py"), "w") as f:
             f.write(text)
         result = subprocess.run(["bash", os.path.join(scripts, os.path.basename(CHECK)), *flags,
@@ -120,7 +126,7 @@ def run(tree, *flags, pinned=None):
 def offenders(output):
     """The "<path>:<line>" of every offender line of the output."""
     return sorted(":".join(line.split(":")[:2]) for line in output.splitlines()
-                  if line.startswith(("ZekraCore/", "tests/", "cmake/")))
+                  if line.startswith(("ZekraCore/", "tests/", "cmake/", "scripts/")))
 
 
 class CheckStructureTest(unittest.TestCase):
@@ -150,8 +156,8 @@ class CheckStructureTest(unittest.TestCase):
              {"ZekraCore/canvas/ZCanvas.h": '#pragma once\n#include "geo/ZMap.h"\n'},
              1, ["ZekraCore/canvas/ZCanvas.h:2"]),
             ("a room including the start-up room",
-             {"ZekraCore/runtime/ZEngine.cpp": '#include "runtime/startup/ZStart.h"\n',
-              "ZekraCore/runtime/startup/ZStart.h": "#pragma once\n"},
+             {"ZekraCore/runtime/ZEngine.cpp": '#include "startup/ZStart.h"\n',
+              "ZekraCore/startup/ZStart.h": "#pragma once\n"},
              1, ["ZekraCore/runtime/ZEngine.cpp:1"]),
             ("a listed upward include",
              {"ZekraCore/document/ZPage.cpp": '#include "geo/ZMap.h"\n',
@@ -224,11 +230,64 @@ class CheckStructureTest(unittest.TestCase):
               "tests/app/zekraapp_view_path.py": "def dark_near(image, x, y):\n    pass\n"},
              1, ["tests/app/zekraapp_view_path.py:1", "tests/view/tst_zview.cpp:1",
                  "tests/view/tst_zview.cpp:4"]),
+            # The spellings that hid an include or a dependency from the check before.
+            ("a comment, a macro or a line continuation inside an include",
+             {"ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n'
+                                              '#include /* the map */ "geo/ZMap.h"\n'
+                                              '#define MAP "geo/ZMap.h"\n#include MAP\n'
+                                              '#include \\\n    "geo/ZMap.h"\n'
+                                              '#\\\ninclude "canvas/ZCanvas.h"\n'
+                                              '/* #include "geo/ZMap.h"\n'
+                                              '#include "canvas/ZCanvas.h" */\n'
+                                              '#include "ZLocal.h" // "geo/ZMap.h"\n'},
+             1, ["ZekraCore/document/ZPage.cpp:2", "ZekraCore/document/ZPage.cpp:4",
+                 "ZekraCore/document/ZPage.cpp:5", "ZekraCore/document/ZPage.cpp:7"]),
+            ("an upward include inside an .inl and an .hpp",
+             {"ZekraCore/document/ZPage.inl": '#include "geo/ZMap.h"\n',
+              "ZekraCore/document/ZPageTools.hpp": '#pragma once\n#include <canvas/ZCanvas.h>\n'},
+             1, ["ZekraCore/document/ZPage.inl:1", "ZekraCore/document/ZPageTools.hpp:2"]),
+            ("relative includes that climb out of the core (to the program, to the tests)",
+             {"ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n'
+                                              '#include "../../app/ZMainWindow.h"\n'
+                                              '#include "../../tests/support/ZTestCompare.h"\n'
+                                              '#include "../runtime/ZEngine.h"\n',
+              "app/ZMainWindow.h": "#pragma once\n"},
+             1, ["ZekraCore/document/ZPage.cpp:2", "ZekraCore/document/ZPage.cpp:3",
+                 "ZekraCore/document/ZPage.cpp:4"]),
+            ("a local declaration of a higher room's function; its own and lower ones pass",
+             {"ZekraCore/document/ZPage.cpp": '#include "document/ZPage.h"\n'
+                                              "void startCore(int argc,\n"
+                                              "               char **argv);\n"
+                                              "int engineCount();\nstatic int pageCount();\n"
+                                              "void usePages() { startCore(0, nullptr); }\n",
+              "ZekraCore/startup/ZStart.cpp": '#include "canvas/ZCanvas.h"\n'
+                                              "void startCore(int, char **)\n{\n}\n",
+              "ZekraCore/runtime/ZEngine.cpp": "int engineCount() { return 1; }\n"
+                                               "int pageCount()\n{\n    return 0;\n}\n"},
+             1, ["ZekraCore/document/ZPage.cpp:2"]),
+            ("a method called by a literal name, a class tested by name, an old-style "
+             "connection and a context lookup by name beyond their pins",
+             {"ZekraCore/document/ZPage.cpp":
+              '#include "document/ZPage.h"\nvoid undoText(QObject *o)\n{\n'
+              '    QMetaObject::invokeMethod(o, "undo");\n'
+              '    QMetaObject::invokeMethod(o->parent(),\n                              "redo");\n'
+              '    QMetaObject::invokeMethod(o, [o] { o->deleteLater(); });\n'
+              '    if (o->inherits("ZShape") || o->inherits("QQuickItem"))\n        return;\n'
+              '    connect(o, SIGNAL(done()), o, SLOT(deleteLater()));\n'
+              '    engine()->contextProperty(QStringLiteral("zMainWindow"));\n'
+              '    engine()->contextProperty(name);\n'
+              '    // QMetaObject::invokeMethod(o, "commented");\n}\n'},
+             1, ["ZekraCore/document/ZPage.cpp:10", "ZekraCore/document/ZPage.cpp:11",
+                 "ZekraCore/document/ZPage.cpp:4", "ZekraCore/document/ZPage.cpp:5",
+                 "ZekraCore/document/ZPage.cpp:8"]),
+            ("a pin above its count asks to be lowered",
+             {}, 1, ["scripts/check_structure.py:1"], None, {"PIN_SIGNAL": 1}),
         ]
         for what, changes, code, named, *pinned in cases:
             with self.subTest(what):
                 tree = self.tree(changes)
-                exit_code, output = run(tree, pinned=pinned[0] if pinned else None)
+                exit_code, output = run(tree, pinned=pinned[0] if pinned else None,
+                                        by_name=pinned[1] if len(pinned) > 1 else None)
                 self.assertEqual(exit_code, code, output)
                 self.assertEqual(offenders(output), named, output)
 

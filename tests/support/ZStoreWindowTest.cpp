@@ -219,6 +219,26 @@ bool ZStoreWindowTest::clickPlaced(QQuickItem *item, int timeout)
     return click(m_window, target);
 }
 
+bool ZStoreWindowTest::typeKeys(const QString &name, const QString &text)
+{
+    if (!clickOn(name))
+        return false;
+    QQuickWindow *target = window();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    return true;
+}
+
+bool ZStoreWindowTest::typeInto(const QString &name, const QString &text)
+{
+    if (!typeKeys(name, text))
+        return false;
+    QQuickItem *field = find(name);
+    return field && field->property("text").toString() == text;
+}
+
 int ZStoreWindowTest::mark() const
 {
     return m_server.requestLog().size();

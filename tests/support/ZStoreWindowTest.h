@@ -71,6 +71,11 @@ public:
     // next frame is prepared. Clicks anyway after timeout ms of moving; false, with no click,
     // when item is null or the window shows no frames.
     bool clickPlaced(QQuickItem *item, int timeout = 10000);
+    // Clicks the field named name, selects and deletes its text with Ctrl+A and Delete, and
+    // types text key by key, as a user would; false when the field could not be clicked.
+    bool typeKeys(const QString &name, const QString &text);
+    // typeKeys(), then true only when the field shows exactly text.
+    bool typeInto(const QString &name, const QString &text);
 
     // The number of requests in the server's log so far, to pass to requestsSince().
     int mark() const;

@@ -418,6 +418,15 @@ private slots:
         emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
         QCOMPARE(ZPopup::openPopups().size(), 3);
 
+        // While the popup shown last waits for its activation, the application reported
+        // inactive is the focus passing between the program's own windows (X11 takes it from
+        // one window before it gives it to the next): the popups stay open.
+        emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+        QCOMPARE(ZPopup::openPopups().size(), 3);
+        QCOMPARE(outerDismissed.count() + innerDismissed.count() + sideDismissed.count(), 0);
+
+        // Once it holds the focus, the application going inactive closes every popup.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), &side);
         emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
         QCOMPARE(outerDismissed.count(), 1);
         QCOMPARE(innerDismissed.count(), 1);

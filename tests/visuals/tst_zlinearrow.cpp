@@ -3,8 +3,8 @@
 #include "ZTestCompare.h"
 #include "ZekraTestMain.h"
 
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
 #include "document/geometry/ZLineArrow.h"
+#include "pathmath/ZPathMath.h"
 #include "visuals/CommonGeometry/ZRectangle.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"

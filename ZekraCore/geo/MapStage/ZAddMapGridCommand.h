@@ -1,12 +1,12 @@
 #pragma once
 
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
+#include "geo/MapStage/ZMapGrid.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QPointer>
 #include <QString>
 
-class ZMapGrid;
 class ZMapStage;
 
 // Adds a new map grid to the end of a map stage's decoration; undo takes it out again. The

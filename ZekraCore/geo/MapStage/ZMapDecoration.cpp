@@ -102,6 +102,11 @@ ZMapDecoration::~ZMapDecoration()
     qDeleteAll(grids);
 }
 
+ZMapStage *ZMapDecoration::mapStage() const
+{
+    return m_mapStage.data();
+}
+
 QList<QObject *> ZMapDecoration::mapGridObjs() const
 {
     QList<QObject *> objects;

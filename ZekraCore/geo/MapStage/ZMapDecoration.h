@@ -55,7 +55,7 @@ public:
     // Deletes every grid of the list.
     ~ZMapDecoration() override;
 
-    ZMapStage *mapStage() const { return m_mapStage.data(); }
+    ZMapStage *mapStage() const;
     ZMdPaint2D *painterItem() const { return m_painter; }
 
     QList<ZMapGrid *> mapGrids() const { return m_grids; }

@@ -1,6 +1,6 @@
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 
 #include <QtGlobal>
 #include <QtMath>

@@ -1,6 +1,6 @@
 #include "visuals/CommonGeometry/ZShapePolygon.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 #include "runtime/ZFinite.h"
 #include "runtime/ZMath.h"
 #include "visuals/CommonGeometry/ZShapeLine.h"

@@ -1,5 +1,5 @@
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
 #include "document/geometry/ZLineArrow.h"
+#include "pathmath/ZPathMath.h"
 #include "visuals/LineArrow/ZLAOperatorBase.h"
 #include "visuals/ZClassRegistry.h"
 

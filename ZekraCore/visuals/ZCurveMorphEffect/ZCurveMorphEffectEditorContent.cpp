@@ -1,5 +1,6 @@
 #include "visuals/ZCurveMorphEffect/ZCurveMorphEffectEditorContent.h"
 
+#include "document/ZTool.h"
 #include "runtime/ZPathBuilders.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZPageViewHost.h"

@@ -2,12 +2,12 @@
 
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
+#include "visuals/ZStyleShape.h"
 
 #include <QPointer>
 #include <QRectF>
 
 class ZPage;
-class ZStyleShape;
 class ZSymbol;
 
 // Base of the commands that replace a symbol's shape visual by a new shape converted from it.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZSymbol.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -8,7 +9,6 @@
 #include <QPointer>
 
 class ZPage;
-class ZSymbol;
 
 // Combines shape symbols into one path shape by a boolean operation. The shapes' outlines are
 // taken in page coordinates (lineStrokeOutline for an open line that is combined with others

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/ZSymbol.h"
 #include "editing/Commands/CommonEditCommands/ZUndoCommand.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -7,7 +8,6 @@
 #include <QPointer>
 
 class ZPage;
-class ZSymbol;
 
 // Base of the commands that split a symbol into pieces on its page.
 //

@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCorePopupHost.h"
+#include "startup/ZCorePopupHost.h"
 
 #include "view/ZPopup.h"
 

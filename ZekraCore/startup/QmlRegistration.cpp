@@ -1,7 +1,7 @@
 // Registration of QML module "Zekra" 1.0: the creatable types in the module's order, the
 // singletons that hand the process-wide objects to QML, and the C++ ownership of every object
 // handed over.
-#include "runtime/startup/QmlRegistration.h"
+#include "startup/QmlRegistration.h"
 
 #include "runtime/Globals.h"
 #include "runtime/ZAttributePoint.h"

@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCorePendingRasters.h"
+#include "startup/ZCorePendingRasters.h"
 
 #include "canvas/ZCanvas.h"
 

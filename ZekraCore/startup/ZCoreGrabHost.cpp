@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreGrabHost.h"
+#include "startup/ZCoreGrabHost.h"
 
 #include "document/ZDocument.h"
 #include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>

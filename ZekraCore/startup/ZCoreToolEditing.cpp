@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreToolEditing.h"
+#include "startup/ZCoreToolEditing.h"
 
 #include "editing/ZClipboard.h"
 #include "editing/ZPathShapeSymbol.h"

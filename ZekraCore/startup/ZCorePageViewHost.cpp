@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCorePageViewHost.h"
+#include "startup/ZCorePageViewHost.h"
 
 #include "document/ZTool.h" // ZExplorer.h holds a QPointer<ZTool>
 #include "view/ZExplorer.h"

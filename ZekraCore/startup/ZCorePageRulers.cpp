@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCorePageRulers.h"
+#include "startup/ZCorePageRulers.h"
 
 #include "view/ZExplorerReferece.h"
 

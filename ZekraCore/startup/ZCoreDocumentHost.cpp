@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreDocumentHost.h"
+#include "startup/ZCoreDocumentHost.h"
 
 #include "document/ZDocument.h"
 #include "document/ZEditable.h"

@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreUsageReport.h"
+#include "startup/ZCoreUsageReport.h"
 
 #include "Store/ZUserOperation.h"
 

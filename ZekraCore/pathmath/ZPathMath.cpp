@@ -1,4 +1,4 @@
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "pathmath/ZPathMath.h"
 
 #include "runtime/ZMath.h"
 

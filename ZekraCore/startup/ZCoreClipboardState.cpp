@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreClipboardState.h"
+#include "startup/ZCoreClipboardState.h"
 
 #include "editing/ZClipboard.h"
 #include "runtime/Globals.h"

@@ -1,4 +1,4 @@
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
+#include "pathmath/ZMilitaryMath.h"
 
 #include "runtime/ZMath.h"
 

@@ -4,8 +4,8 @@
 #include "ZTestPoints.h"
 #include "ZekraTestMain.h"
 
-#include "MilitaryMark/MilitaryMath/ZMilitaryMath.h"
-#include "MilitaryMark/MilitaryMath/ZPathMath.h"
+#include "pathmath/ZMilitaryMath.h"
+#include "pathmath/ZPathMath.h"
 #include "runtime/ZMath.h"
 
 #include <QPainterPath>

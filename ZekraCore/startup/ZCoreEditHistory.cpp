@@ -1,4 +1,4 @@
-#include "runtime/startup/ZCoreEditHistory.h"
+#include "startup/ZCoreEditHistory.h"
 
 #include "editing/ZHistory.h"
 #include "runtime/ZekraCore.h"
