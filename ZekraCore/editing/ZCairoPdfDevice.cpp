@@ -21,7 +21,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <ft2build.h>
-#include FT_FREETYPE_H
+#include <freetype/freetype.h>
 
 #include <cmath>
 #include <cstdlib>
