@@ -7,8 +7,6 @@
 #include <QFile>
 #include <QThread>
 
-#include <cstdlib>
-
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -35,10 +33,11 @@ void writePoint(const char *point)
 
 int workerCount()
 {
-    if (g_testThreads > 0)
-        return g_testThreads;
-    double load = 0;
-    return workersForLoad(usableCores(), getloadavg(&load, 1) == 1 ? load : -1);
+    // One per core this process may run on (its CPU affinity, which a machine's other work or a
+    // service manager may narrow). Measured on a machine whose cores were busy, fewer workers
+    // than cores lost to all of them: the scheduler shares a busy core among threads, so each
+    // worker still gains its share, while one worker alone is at most as fast as zip.
+    return g_testThreads > 0 ? g_testThreads : usableCores();
 }
 
 int usableCores()
@@ -48,18 +47,6 @@ int usableCores()
     if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
         return CPU_COUNT(&set);
     return qMax(1, QThread::idealThreadCount());
-}
-
-int workersForLoad(int cores, double load)
-{
-    // The load average counts the threads that ran or waited for a core over the last minute:
-    // the cores it leaves idle are the ones more workers can use. Workers beyond them only wait
-    // for busy cores and copy between each other meanwhile, which makes a pack slower than one
-    // thread doing it all. An unknown load takes every core.
-    cores = qMax(1, cores);
-    if (load < 0)
-        return cores;
-    return qBound(1, int(cores - load + 0.5), cores);
 }
 
 qint64 pipelineBytes(qint64 defaultBytes)
