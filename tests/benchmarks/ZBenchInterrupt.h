@@ -14,8 +14,8 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
