@@ -18,6 +18,22 @@ bench_run() {
     cmake --build "$build" --target "$target" -j"${BENCH_JOBS:-$(nproc)}"
 
     echo "machine: $(nproc) cores; $(uptime)"
-    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$build/bin/$target" "$@"
+    QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" bench_program "$build/bin/$target" "$@"
     echo "after: $(uptime)"
+}
+
+# Runs a program and waits for it; SIGINT and SIGTERM sent to the script are passed on to it (a
+# program started in the background of a script would not see a terminal's Ctrl+C otherwise),
+# and the script waits until the program has removed its files and ended.
+bench_program() {
+    "$@" &
+    local child=$! status=0
+    trap 'kill -INT "$child" 2>/dev/null || true' INT
+    trap 'kill -TERM "$child" 2>/dev/null || true' TERM
+    wait "$child" || status=$?
+    while kill -0 "$child" 2>/dev/null; do
+        wait "$child" || status=$?
+    done
+    trap - INT TERM
+    return "$status"
 }

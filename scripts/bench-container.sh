@@ -9,6 +9,7 @@
 # Usage: scripts/bench-container.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default)
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs="${1:-5}"
 build="${BENCH_BUILD_DIR:-$here/build-bench}"
@@ -26,5 +27,6 @@ fi
 cmake --build "$build" --target zekra_bench_container -j"${BENCH_JOBS:-$(nproc)}"
 
 echo "machine: $(nproc) cores; $(uptime)"
-QT_QPA_PLATFORM=offscreen "$build/bin/zekra_bench_container" "$runs"
+. "$here/scripts/bench-common.sh"
+QT_QPA_PLATFORM=offscreen bench_program "$build/bin/zekra_bench_container" "$runs"
 echo "after: $(uptime)"

@@ -7,6 +7,7 @@
 # Usage: scripts/bench-download.sh [RUNS]   (default 3; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default)
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 # shellcheck source=SCRIPTDIR/bench-common.sh
 . "$(dirname "$0")/bench-common.sh"
 bench_run zekra_bench_download "${1:-3}"

@@ -11,6 +11,7 @@
 # WARMUP (default 15) sets the settling time; BENCH_BUILD_DIR overrides build-bench and
 # BENCH_JOBS the build's parallel jobs (default: the machine's cores).
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 picture=
 while getopts "o:" option; do
@@ -45,6 +46,8 @@ cmake --build "$build" --target ZekraApp zekra_make_document -j"${BENCH_JOBS:-$(
 # are never touched.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 mkdir -p "$work/home" "$work/tmp" "$work/config" "$work/data" "$work/cache" "$work/runtime"
 chmod 700 "$work/runtime"
 export HOME=$work/home TMPDIR=$work/tmp XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data \

@@ -12,6 +12,7 @@
 #        BENCH_BUILD_DIR overrides build-bench, BENCH_JOBS the build jobs, all cores by
 #        default; ZEKRA_BENCH_QUIET_MS how long the window must draw nothing to be idle)
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 if [ -z "${DISPLAY:-}" ] && [ -z "${ZEKRA_BENCH_IN_XVFB:-}" ]; then
     export ZEKRA_BENCH_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$0" "$@"

@@ -23,6 +23,7 @@
 # Usage: scripts/bench-startup.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default)
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 runs="${1:-5}"
 build="${BENCH_BUILD_DIR:-$here/build-bench}"
@@ -39,6 +40,8 @@ cmake --build "$build" --target ZekraApp zekra_bench_empty_window zekra_containe
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 echo "machine: $(nproc) cores; $(uptime)"
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \

@@ -7,7 +7,11 @@
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
-#        [--processes "1 2 4"] [--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]
+#        [--processes "1 2 4"] [--catalogue-only] [--paged-list] [--no-sqlite] [--close-each]
+#        [--no-pin] [--help]
+#   --paged-list measures the paged package list alone (implies --catalogue-only) and, after each
+#   run of the store, nginx serving the same reply from a file on the store's cores with as many
+#   workers as the store has cores, so the two stand side by side in one run;
 #   --catalogue-only measures the catalogue alone (no logins, no slow clients); --no-sqlite
 #   leaves out the single SQLite process; --close-each makes the load generator open a new
 #   connection for every catalogue request instead of keeping its connections open; --no-pin
@@ -35,6 +39,7 @@ warmup=5
 processes="1 2 4"
 database=""
 catalogue_only=0
+paged_list=0
 with_sqlite=1
 close_each=()
 allow_pin=1
@@ -45,11 +50,13 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --processes) processes=$2; shift 2 ;;
     --catalogue-only) catalogue_only=1; shift ;;
+    --paged-list) paged_list=1; catalogue_only=1; shift ;;
+    --help | -h) sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//'; exit 0 ;;
     --no-sqlite) with_sqlite=0; shift ;;
     --close-each) close_each=(--close); shift ;;
     --no-pin) allow_pin=0; shift ;;
     *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" \
-           "[--catalogue-only] [--no-sqlite] [--close-each] [--no-pin]" >&2
+           "[--catalogue-only] [--paged-list] [--no-sqlite] [--close-each] [--no-pin]" >&2
        exit 2 ;;
     esac
 done
@@ -120,7 +127,16 @@ stop_nginx() {
         nginx_pid=""
     fi
 }
+ref_pid=""
+stop_reference() {
+    if [ -n "$ref_pid" ]; then
+        kill -TERM "$ref_pid" 2>/dev/null || true
+        wait "$ref_pid" 2>/dev/null || true
+        ref_pid=""
+    fi
+}
 cleanup() {
+    stop_reference
     stop_nginx
     stop_servers
     if [ -n "$pg_data" ]; then
@@ -157,6 +173,8 @@ paths=(/api/v1/store/categories /api/v1/store/initParas
     "/api/v1/store/goods?cateCount=4" "/api/v1/store/boutiques?cateCount=4"
     "/api/v1/store/tops/documents?count=10" "/api/v1/store/tops/symbols?count=10"
     "/api/v1/store/tags/random?count=10" "/api/v1/store/goods/title?title=x")
+paged_path="/api/v1/store/packages?pageIndex=1&pageMax=20"
+[ "$paged_list" -eq 1 ] && paths=("$paged_path")
 
 # Starts a server process on a free port with the given extra options, on core server_cpu
 # (then the next one); sets started_port.
@@ -270,6 +288,7 @@ measure() {
         "load average $(cut -d' ' -f1-3 /proc/loadavg)"
     [ -n "$pg_pid" ] && echo "postgresql processes: $backends_before before the catalogue run," \
         "$(pgrep -c -P "$pg_pid" || true) after"
+    [ "$paged_list" -eq 1 ] && reference "$port"
     [ "$catalogue_only" -eq 1 ] && return 0
     PORT=$port PREFIX=$prefix "${on_cpus[@]}" timeout 600 \
         python3 "$here/scripts/bench-store-logins.py" 200 |
@@ -277,6 +296,58 @@ measure() {
     "${on_cpus[@]}" timeout 120 python3 "$here/scripts/bench-store-slow.py" "$port" 500 \
         "$seconds" |
         sed 's/^/slow: /'
+}
+
+# nginx alone serving the reply the store gave for the paged list, as a file, on the cores the
+# store's processes ran on (four workers unpinned), one worker per core, loaded as the store was.
+reference() {
+    local port=$1 ref_port first=4 last=$((server_cpu - 1)) count
+    mkdir -p "$work/ref"
+    curl -sf "http://127.0.0.1:$port$paged_path" -o "$work/ref/reply.json" ||
+        { echo "reference: the store did not answer the paged list" >&2; return 1; }
+    count=$((last - first + 1))
+    [ "$pin" -eq 1 ] || count=4
+    ref_port=$(free_port)
+    local user=""
+    [ "$(id -u)" -eq 0 ] && user="user root;"
+    cat >"$work/ref/nginx.conf" <<EOF
+daemon off;
+$user
+worker_processes $count;
+worker_rlimit_nofile 16384;
+pid $work/ref/nginx.pid;
+error_log $work/ref/error.log;
+events { worker_connections 8192; }
+http {
+    access_log off;
+    client_body_temp_path $work/ref/body;
+    proxy_temp_path $work/ref/proxy;
+    fastcgi_temp_path $work/ref/fastcgi;
+    uwsgi_temp_path $work/ref/uwsgi;
+    scgi_temp_path $work/ref/scgi;
+    keepalive_requests 1000000;
+    server {
+        listen 127.0.0.1:$ref_port backlog=4096;
+        location = /api/v1/store/packages {
+            default_type application/json;
+            alias $work/ref/reply.json;
+        }
+    }
+}
+EOF
+    cpus "$first-$last"
+    "${on_cpus[@]}" "$nginx" -p "$work/ref" -c "$work/ref/nginx.conf" -e "$work/ref/error.log" &
+    ref_pid=$!
+    wait_for_port "$ref_port" "$ref_pid" || { cat "$work/ref/error.log" >&2; exit 1; }
+    cpus "$load_cpus"
+    "${on_cpus[@]}" timeout 60 "$work/load" "${close_each[@]}" "$ref_port" 200 "$warmup" \
+        "${paths[@]}" >/dev/null
+    echo "reference: nginx serving the same $(stat -c %s "$work/ref/reply.json")-byte reply" \
+        "from a file, $count worker(s)$([ "$pin" -eq 1 ] && echo " on cores $first-$last"):"
+    "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$ref_port" 200 "$seconds" \
+        "${paths[@]}" | sed 's/^/reference: /'
+    echo "reference: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    stop_reference
 }
 
 echo "machine: $(nproc) cores; $(uptime)"

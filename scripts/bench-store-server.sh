@@ -8,11 +8,15 @@
 #        server program, build/bin/zekra-store-server by default). Run it off the cores a
 #        measurement keeps, e.g. `taskset -c 2-7 scripts/bench-store-server.sh`.
 set -euo pipefail
+case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-10}
 server=${SERVER:-$here/build/bin/zekra-store-server}
 work=$(mktemp -d)
+pid=""
 trap 'kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 c++ -O2 -std=c++17 -pthread -o "$work/load" "$here/scripts/bench-store-load.cpp"
 

@@ -16,7 +16,7 @@ PACKAGES=(
     xvfb xauth libgl1-mesa-dri x11-utils xdotool python3-xlib imagemagick
     fonts-dejavu-core fonts-noto-cjk fonts-liberation
     zlib1g-dev clang-format
-    libcpp-httplib-dev libssl-dev libqt5sql5-sqlite libqt5sql5-psql postgresql
+    libcpp-httplib-dev libssl-dev libsqlite3-dev libqt5sql5-sqlite libqt5sql5-psql postgresql
     shared-mime-info
     poppler-utils librsvg2-bin libcairo2-dev
     nginx-light

@@ -24,6 +24,7 @@ bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
         { QStringLiteral("goods") },
         { QStringLiteral("boutiques") },
         { QStringLiteral("initParas") },
+        { QStringLiteral("packages") },
         { QStringLiteral("tops"), QStringLiteral("documents") },
         { QStringLiteral("tops"), QStringLiteral("symbols") },
         { QStringLiteral("goods"), QStringLiteral("title") },

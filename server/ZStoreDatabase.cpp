@@ -17,6 +17,7 @@
 #include <libpq-fe.h>
 #include <memory>
 #include <mutex>
+#include <sqlite3.h>
 
 namespace {
 // The upgrade steps; step i takes the schema from version i to version i + 1.
@@ -325,6 +326,47 @@ QString forPostgres(QString sql)
     return sql;
 }
 
+// SQLite counts every allocation of the process in global statistics behind one lock, which
+// all workers queue on; nothing here reads them. The switch works only before SQLite's first
+// connection of the process, so it is thrown before the first one is opened.
+void quietSqliteAllocator()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
+// The prepared statements of one connection, by their text. It is a child of the connection's
+// driver, so it moves between threads with the connection it belongs to and needs no lock.
+class StatementCache : public QObject
+{
+public:
+    struct Entry
+    {
+        QSqlQuery query;
+        std::shared_ptr<bool> busy = std::make_shared<bool>(false);
+    };
+    explicit StatementCache(QObject *driver) : QObject(driver) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("zekra-statements"); }
+    static StatementCache *of(QSqlDriver *driver, bool make)
+    {
+        if (!driver)
+            return nullptr;
+        auto *cache = static_cast<StatementCache *>(
+            driver->findChild<QObject *>(name(), Qt::FindDirectChildrenOnly));
+        if (!cache && make)
+            cache = new StatementCache(driver);
+        return cache;
+    }
+    QHash<QString, std::shared_ptr<Entry>> entries;
+};
+
+// Lets the connection's kept statements go; before the connection closes, since closing
+// finalizes them.
+void dropStatements(const QSqlDatabase &db)
+{
+    delete StatementCache::of(db.driver(), false);
+}
+
 bool exec(QSqlDatabase &db, const QString &statement, QString *error)
 {
     QSqlQuery query(db);
@@ -350,6 +392,7 @@ bool openPrepared(QSqlDatabase &db, QString *error)
 
 QSqlDatabase openConnection(const QString &name, QString *error)
 {
+    quietSqliteAllocator();
     QSqlDatabase db;
     if (g_postgres) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
@@ -375,6 +418,7 @@ struct ThreadConnection
     {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
+            dropStatements(db);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
@@ -532,6 +576,7 @@ bool ZStoreDatabase::open(const QString &path, QString *error)
 {
     g_postgres = false;
     g_path = path;
+    quietSqliteAllocator();
     return openAndUpgrade(
         [](QSqlDatabase &db, int *version, QString *error) {
             QSqlQuery wal(db);
@@ -618,6 +663,7 @@ void ZStoreDatabase::closePool()
     std::lock_guard<std::mutex> lock(g_poolMutex);
     for (const QString &name : qAsConst(g_freeConnections)) {
         g_poolDrivers.value(name)->moveToThread(QThread::currentThread());
+        dropStatements(QSqlDatabase::database(name, false));
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
@@ -676,6 +722,7 @@ bool ZStoreDatabase::reopen()
     QSqlDatabase db = connection();
     if (!db.isValid())
         return false;
+    dropStatements(db);
     db.close();
     QString error;
     if (openPrepared(db, &error))
@@ -744,6 +791,7 @@ bool ZStoreDatabase::begin(QSqlDatabase &db)
             db.rollback();
             return false;
         }
+        dropStatements(db);
         db.close();
     }
     return false;
@@ -756,6 +804,40 @@ bool ZStoreDatabase::run(QSqlQuery &query, const QString &sql, const QVariantLis
     for (const QVariant &value : values)
         query.addBindValue(value);
     return query.exec();
+}
+
+ZStoreDatabase::Statement::Statement(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = connection();
+    StatementCache *cache = StatementCache::of(db.driver(), true);
+    const std::shared_ptr<StatementCache::Entry> kept = cache ? cache->entries.value(sql) : nullptr;
+    if (kept && !*kept->busy) {
+        // Prepared on this connection before: only the values are bound anew.
+        m_query = kept->query;
+        m_busy = kept->busy;
+        *m_busy = true;
+        for (int i = 0; i < values.size(); ++i)
+            m_query.bindValue(i, values.at(i));
+        m_ok = m_query.exec();
+        return;
+    }
+    // The first use on this connection, or a nested one of a running text.
+    m_query = QSqlQuery(db);
+    m_ok = run(m_query, sql, values);
+    if (m_ok && cache && !kept) {
+        auto made = std::make_shared<StatementCache::Entry>();
+        made->query = m_query;
+        cache->entries.insert(sql, made);
+        m_busy = made->busy;
+        *m_busy = true;
+    }
+}
+
+ZStoreDatabase::Statement::~Statement()
+{
+    m_query.finish();
+    if (m_busy)
+        *m_busy = false;
 }
 
 qint64 ZStoreDatabase::insertedId(QSqlQuery &query)

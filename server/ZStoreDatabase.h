@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+
 // The server's database: an SQLite file in the data folder (the default, for one process), or a
 // PostgreSQL database that any number of server processes share. Both hold one schema, made by
 // one list of steps; the few places where the two speak SQL differently are in this class.
@@ -114,6 +116,30 @@ public:
     // Prepares sql on query, binds values to its placeholders in their order and runs it; false
     // when it could not be prepared or run.
     static bool run(QSqlQuery &query, const QString &sql, const QVariantList &values);
+    // A statement of the calling thread's connection that stays prepared for the connection's
+    // life, kept by its text: the database parses it once per connection, not once per request.
+    // It runs with the values when made; its rows are read through query(). When the Statement
+    // ends, the statement is reset (its rows and, on SQLite, its read snapshot are let go) and
+    // waits for the next use. A text that is still running on the connection (a nested use) is
+    // prepared afresh for the nested one.
+    class Statement
+    {
+    public:
+        Statement(const QString &sql, const QVariantList &values);
+        ~Statement();
+        Statement(const Statement &) = delete;
+        Statement &operator=(const Statement &) = delete;
+        // Whether it was prepared and ran.
+        bool ok() const { return m_ok; }
+        QSqlQuery &query() { return m_query; }
+
+    private:
+        QSqlQuery m_query;
+        // Whether the kept statement is running, shared with the connection's keeping of it.
+        std::shared_ptr<bool> m_busy;
+        bool m_ok = false;
+    };
+
     // The id of the row a prepared "INSERT ... RETURNING id" made, after exec(); -1 when it
     // failed. The statement is finished, so its transaction can commit.
     static qint64 insertedId(QSqlQuery &query);

@@ -90,44 +90,43 @@ QString filterValue(const ZStoreRequest &request, const QString &name)
 }
 
 // One page of the online packages the query selects, with the count of all of them.
-ZStoreReply listPage(const ZStoreRequest &request, QSqlDatabase &db, qint64 account,
-                     const ListQuery &list, const QString &successCode)
+ZStoreReply listPage(const ZStoreRequest &request, qint64 account, const ListQuery &list,
+                     const QString &successCode)
 {
     qint64 pageIndex = 0;
     qint64 pageMax = 0;
     if (!pageFields(request, &pageIndex, &pageMax))
         return ZStoreReply::api(ZStoreStatus::kClientError);
     const QString where = QStringLiteral(" WHERE p.state = 1") + list.conditions;
-    QSqlQuery count(db);
-    if (!ZStoreDatabase::run(count,
-                             QStringLiteral("SELECT COUNT(*) FROM (") +
-                                 ZStoreCatalogueRoutes::packageSelect() + where +
-                                 QStringLiteral(") AS listed"),
-                             list.conditionValues) ||
-        !count.next())
+    // Every page asks these two statements, in a few forms: they stay prepared per connection.
+    ZStoreDatabase::Statement count(QStringLiteral("SELECT COUNT(*) FROM (") +
+                                        ZStoreCatalogueRoutes::packageSelect() + where +
+                                        QStringLiteral(") AS listed"),
+                                    list.conditionValues);
+    if (!count.ok() || !count.query().next())
         return ZStoreReply::api(ZStoreStatus::kDbError);
+    const qint64 total = count.query().value(0).toLongLong();
 
     QVariantList values { account };
     values += list.conditionValues;
     values += list.orderValues;
     values << pageMax << (pageIndex - 1) * pageMax;
-    QSqlQuery page(db);
-    if (!ZStoreDatabase::run(page,
-                             ZStoreCatalogueRoutes::packageSelect(kInstalledColumn) + where +
-                                 QStringLiteral(" ORDER BY ") + list.order +
-                                 QStringLiteral(" LIMIT ? OFFSET ?"),
-                             values))
+    ZStoreDatabase::Statement page(ZStoreCatalogueRoutes::packageSelect(kInstalledColumn) + where +
+                                       QStringLiteral(" ORDER BY ") + list.order +
+                                       QStringLiteral(" LIMIT ? OFFSET ?"),
+                                   values);
+    if (!page.ok())
         return ZStoreReply::api(ZStoreStatus::kDbError);
     QJsonArray packages;
-    while (page.next()) {
-        QJsonObject package = ZStoreCatalogueRoutes::packageJson(page, false);
+    while (page.query().next()) {
+        QJsonObject package = ZStoreCatalogueRoutes::packageJson(page.query(), false);
         package.insert(QStringLiteral("installed"),
-                       page.value(ZStoreCatalogueRoutes::kPackageColumns).toInt() != 0);
+                       page.query().value(ZStoreCatalogueRoutes::kPackageColumns).toInt() != 0);
         packages.append(package);
     }
     QJsonObject message;
     message.insert(QStringLiteral("packages"), packages);
-    message.insert(QStringLiteral("count"), count.value(0).toLongLong());
+    message.insert(QStringLiteral("count"), total);
     return ZStoreReply::api(successCode, message);
 }
 
@@ -154,7 +153,7 @@ ZStoreReply accountList(const ZStoreRequest &request, const QString &table, cons
                                 " t.package_id = p.id) DESC, p.id DESC")
                      .arg(table);
     list.orderValues = { account };
-    return listPage(request, db, account, list, success);
+    return listPage(request, account, list, success);
 }
 } // namespace
 
@@ -241,7 +240,7 @@ ZStoreReply ZStoreSearchRoutes::search(const ZStoreRequest &request)
     }
     list.order = sortOrder(request);
     QSqlDatabase db = ZStoreDatabase::connection();
-    return listPage(request, db, ZStoreAccounts::requestAccount(db, request), list, kSearchSuccess);
+    return listPage(request, ZStoreAccounts::requestAccount(db, request), list, kSearchSuccess);
 }
 
 ZStoreReply ZStoreSearchRoutes::titleList(const ZStoreRequest &request, bool boutiques)
@@ -254,8 +253,7 @@ ZStoreReply ZStoreSearchRoutes::titleList(const ZStoreRequest &request, bool bou
         list.add(QStringLiteral("p.boutique = 1"), {});
     list.order = sortOrder(request);
     QSqlDatabase db = ZStoreDatabase::connection();
-    return listPage(request, db, ZStoreAccounts::requestAccount(db, request), list,
-                    kTitleListSuccess);
+    return listPage(request, ZStoreAccounts::requestAccount(db, request), list, kTitleListSuccess);
 }
 
 ZStoreReply ZStoreSearchRoutes::attentions(const ZStoreRequest &request)

@@ -5,6 +5,7 @@
 // QPainter::drawImage of the same dab (premultiplied, as the raster) at the same places on the
 // same raster.
 // Usage: zekra_bench_canvas [runs]   (3 runs by default; the best run is printed)
+#include "ZBenchInterrupt.h"
 #include "canvas/ZDabImage.h"
 #include "canvas/ZEraserBrush.h"
 #include "canvas/ZNormalBrush.h"
@@ -236,9 +237,15 @@ void print(const char *name, int size, const Result &result)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(
+            argc, argv,
+            "Usage: zekra_bench_canvas [runs]   (3 runs by default; the best run is printed)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     QTemporaryDir dir;
+    zbench::removeOnInterrupt(dir.path());
     const QString tipPath = dir.filePath(QStringLiteral("tip.png"));
     if (!roundTip(200).save(tipPath)) {
         std::fprintf(stderr, "cannot write the brush tip\n");

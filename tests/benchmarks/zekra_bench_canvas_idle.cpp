@@ -11,6 +11,7 @@
 // and, outside edit mode, the CPU time of one repaint of the canvas (median of 5).
 // Usage: zekra_bench_canvas_idle [SECONDS]   (10 by default)
 // Needs a display with OpenGL (xvfb-run).
+#include "ZBenchInterrupt.h"
 #include "ZCanvasPageFixture.h"
 #include "ZPageViewFixture.h"
 
@@ -91,6 +92,10 @@ void measureIdle(ZPageViewFixture &page, const char *what, double seconds, bool 
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv,
+                          "Usage: zekra_bench_canvas_idle [SECONDS]   (10 by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QApplication app(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;

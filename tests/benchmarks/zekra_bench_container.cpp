@@ -17,6 +17,7 @@
 // program doing nothing ("--help"), against the start-up target of 50 ms.
 //
 // Usage: zekra_bench_container [runs] [work folder]   (5 runs; a temporary folder by default)
+#include "ZBenchInterrupt.h"
 #include "document/storage/ZContainer.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,7 @@ Measure runProgram(const QString &folder, const QStringList &arguments, QByteArr
 {
     Measure m;
     QTemporaryDir scratch;
+    zbench::removeOnInterrupt(scratch.path());
     const QString peakFile = scratch.path() + QStringLiteral("/peak");
     const QString outFile = scratch.path() + QStringLiteral("/out");
     QStringList command;
@@ -446,10 +448,16 @@ bool startupTime(int runs)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv,
+                          "Usage: zekra_bench_container [runs] [work folder]   (5 runs; a "
+                          "temporary folder by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
     QTemporaryDir temporary;
+    zbench::removeOnInterrupt(temporary.path());
     const QString work = args.size() > 2 ? args.at(2) : temporary.path();
     if (work.isEmpty() || !QDir().mkpath(work)) {
         std::fprintf(stderr, "no work folder\n");

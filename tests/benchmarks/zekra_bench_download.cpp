@@ -6,6 +6,7 @@
 // first one; the best and the median of the runs are printed.
 //
 // Usage: zekra_bench_download [runs]   (3 by default)
+#include "ZBenchInterrupt.h"
 #include "ZStoreServerFixture.h"
 #include "ZTestPackageBuilder.h"
 #include "ZTestResourceLibrary.h"
@@ -79,8 +80,12 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv, "Usage: zekra_bench_download [runs]   (3 by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     // The core writes settings and user folders: a scratch home keeps the real one untouched.
     QTemporaryDir home;
+    zbench::removeOnInterrupt(home.path());
     for (const char *name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME" })
         qputenv(name, home.path().toUtf8());
     QGuiApplication app(argc, argv);

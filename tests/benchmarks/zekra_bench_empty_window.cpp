@@ -8,6 +8,7 @@
 // shows anything asks of the OpenGL driver (its first frame needs the shaders of a filled
 // rectangle and of text). The benchmark prints it beside the empty window to show what the
 // driver's shader compiles alone cost when their cache is empty, as at a user's first start.
+#include "ZBenchInterrupt.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -18,6 +19,9 @@
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv, "Usage: zekra_bench_empty_window\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QGuiApplication app(argc, argv);
     const bool drawn = app.arguments().contains(QStringLiteral("--text"));
     QQmlApplicationEngine engine;

@@ -7,6 +7,7 @@
 //
 // Usage: zekra_bench_export [work folder]   (a temporary folder by default; run under X or
 // Xvfb, as the tests run, so that the program can render what has no vector form)
+#include "ZBenchInterrupt.h"
 #include "ZPageViewFixture.h"
 #include "ZTestRenders.h"
 #include "ZekraTestMain.h"
@@ -67,9 +68,17 @@ Measure measure(const QStringList &arguments)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(
+            argc, argv,
+            "Usage: zekra_bench_export [work folder]   (a temporary folder by default; run under X "
+            "or\n"
+            "Xvfb, as the tests run, so that the program can render what has no vector form)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QApplication app(argc, argv);
     zekraTestApplicationSetup();
     QTemporaryDir temporary;
+    zbench::removeOnInterrupt(temporary.path());
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     QDir().mkpath(work);
     const QString file = QDir(work).filePath(QStringLiteral("a0.zis"));

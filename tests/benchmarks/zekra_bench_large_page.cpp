@@ -32,6 +32,7 @@
 // the window, steps the view in to zoom 4 and out to the fitted view, and writes the stage
 // grabbed at SIZE pixels to OUT.
 #include "Store/ZUserOperation.h"
+#include "ZBenchInterrupt.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
@@ -153,6 +154,7 @@ class Core
 public:
     bool start()
     {
+        zbench::removeOnInterrupt(m_folders.path());
         const QString templates = m_folders.path() + QStringLiteral("/Template/");
         const QString resources = m_folders.path() + QStringLiteral("/Resource/");
         QDir().mkpath(resources);
@@ -641,6 +643,7 @@ struct Row
 int drive(int runs, const std::vector<int> &counts)
 {
     QTemporaryDir folder;
+    zbench::removeOnInterrupt(folder.path());
     std::map<int, Results> medians;
     for (int count : counts) {
         const QString path = folder.filePath(QStringLiteral("page-%1.zis").arg(count));
@@ -763,6 +766,11 @@ int grab(const QString &path, const QString &out, double size)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv,
+                          "Usage: zekra_bench_large_page [RUNS] [COUNT...]   (5 runs, counts 1000 "
+                          "and 10000 by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Zekra"));
     QCoreApplication::setApplicationName(QStringLiteral("Kestrow"));

@@ -1,6 +1,7 @@
 // Prints how long one 16 MiB message takes from the mobile terminal to the desktop's dispatch
 // over loopback, beside the same bytes through a bare pair of TCP sockets.
 // Usage: zekra_bench_link [runs]   (3 runs by default)
+#include "ZBenchInterrupt.h"
 #include "mobile/ZTmClient.h"
 #include "mobile/ZTmServer.h"
 
@@ -65,8 +66,12 @@ void report(const char *what, const QList<qint64> &times)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv, "Usage: zekra_bench_link [runs]   (3 runs by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     // The link's port setting goes to a settings folder of this run only.
     QTemporaryDir config;
+    zbench::removeOnInterrupt(config.path());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     qputenv("ZEKRA_LINK_ADDRESS", "127.0.0.1");
     QCoreApplication app(argc, argv);

@@ -7,6 +7,7 @@
 // and the first joint dragged).
 // Usage: zekra_bench_marks [runs]   (15 runs by default; the median is printed)
 #include "MilitaryMark/ZMilitaryMarkBase.h"
+#include "ZBenchInterrupt.h"
 #include "visuals/ZClassRegistry.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,11 @@ double median(std::vector<double> values)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(
+            argc, argv,
+            "Usage: zekra_bench_marks [runs]   (15 runs by default; the median is printed)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
 

@@ -1,6 +1,7 @@
 // Prints how long grab-cut matting takes for a small and a large region: the work picture is
 // scaled to about 65536 pixels, so both should take roughly the same time.
 // Usage: zekra_bench_matting [runs]   (3 runs by default)
+#include "ZBenchInterrupt.h"
 #include "mobile/ZMatting.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ QImage picture(int side)
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(argc, argv, "Usage: zekra_bench_matting [runs]   (3 runs by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     // Silence the functions' own debug lines.

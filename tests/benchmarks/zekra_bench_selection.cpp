@@ -18,6 +18,7 @@
 //  - pathToPixelRegion of selections of many pieces.
 // Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is printed;
 // part is wand, region, stall or pixels to run only that part, all parts by default)
+#include "ZBenchInterrupt.h"
 #include "canvas/ZCanvas.h"
 #include "canvas/ZCanvasEditor.h"
 #include "canvas/ZDrawMagic.h"
@@ -625,6 +626,13 @@ void benchPixelRegion(const char *name, const QPainterPath &path, int side, int 
 
 int main(int argc, char **argv)
 {
+    if (zbench::wantsHelp(
+            argc, argv,
+            "Usage: zekra_bench_selection [runs [part]]   (3 runs by default; the best run is "
+            "printed;\n"
+            "part is wand, region, stall or pixels to run only that part, all parts by default)\n"))
+        return 0;
+    zbench::cleanUpOnInterrupt();
     TimedApplication app(argc, argv);
     const int runs = argc > 1 ? qMax(1, QString::fromLocal8Bit(argv[1]).toInt()) : 3;
     const QString part = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -583,6 +583,14 @@ private slots:
                 .statusCode,
             QStringLiteral("s000000"));
         QCOMPARE(found(), QStringList());
+        // A change another connection commits shows in the next list: neither a kept reply nor
+        // a statement kept prepared on a worker's connection reads the older state.
+        QVERIFY(
+            m_server.execute(QStringLiteral("UPDATE packages SET state = 1 WHERE id = ?"), { id }));
+        QCOMPARE(found(), QStringList { row.name });
+        QVERIFY(
+            m_server.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"), { id }));
+        QCOMPARE(found(), QStringList());
     }
 
     // The canned peer records a held path's requests but answers them only on release, with

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -32,7 +33,20 @@ void writePoint(const char *point)
 
 int workerCount()
 {
-    return g_testThreads > 0 ? g_testThreads : qMax(1, QThread::idealThreadCount());
+    // One per core this process may run on (its CPU affinity, which a machine's other work or a
+    // service manager may narrow). Measured on a machine whose cores were busy, fewer workers
+    // than cores lost to all of them: the scheduler shares a busy core among threads, so each
+    // worker still gains its share, while one worker alone is at most as fast as zip.
+    return g_testThreads > 0 ? g_testThreads : usableCores();
+}
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return qMax(1, QThread::idealThreadCount());
 }
 
 qint64 pipelineBytes(qint64 defaultBytes)

@@ -61,7 +61,11 @@ extern zss_test::PackPipeline g_lastPackPipeline;
 
 // Tells the test hook that a container write reached point.
 void writePoint(const char *point);
+// The workers a pack or an unpack uses: one per core this process may run on (the test hook's
+// count when it is set).
 int workerCount();
+// The cores this process may run on (its CPU affinity), at least one.
+int usableCores();
 qint64 pipelineBytes(qint64 defaultBytes);
 quint64 fieldValue(const char *data);
 bool writeAll(QIODevice *device, const QByteArray &bytes);
