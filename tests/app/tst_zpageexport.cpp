@@ -98,21 +98,6 @@ QString zekraApp()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/ZekraApp");
 }
 
-ZSymbol *addVisual(ZStage *stage, const QString &guid, const QVariantMap &args,
-                   const QPointF &position)
-{
-    auto *visual =
-        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant(args)));
-    if (!visual)
-        return nullptr;
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(visual, true);
-    symbol->setPosition(position);
-    symbol->setZ(stage->storedSymbols().size() + 1);
-    stage->appendSymbol(symbol);
-    return symbol;
-}
-
 // The share of pixels of a and b that differ by more than a small tolerance: antialiased edges
 // and text rendered by another rasteriser differ, the areas must not.
 double differingShare(const QImage &a, const QImage &b)
@@ -195,7 +180,7 @@ void TestZPageExport::initTestCase()
                                               QPen(Qt::NoPen)));
     QVERIFY(ZTestRenders::addLibraryRectangle(first, QRectF(700, 100, 1, 300), Qt::black,
                                               QPen(Qt::NoPen)));
-    QVERIFY(addVisual(
+    QVERIFY(ZTestRenders::addVisual(
         first, ZKnownTemplates::PlainTextVisual,
         { { QStringLiteral("rect"), QRectF(60, 300, 500, 60) }, { QStringLiteral("text"), kText } },
         QPointF(0, 0)));
@@ -217,16 +202,18 @@ void TestZPageExport::initTestCase()
                   "<circle cx='50' cy='50' r='45' fill='#e0a000' stroke='#000' "
                   "stroke-width='4'/></svg>");
     svgFile.close();
-    QVERIFY(addVisual(second, ZKnownTemplates::SvgVisual,
-                      { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
-                        { QStringLiteral("rect"), QRectF(40, 40, 160, 160) } },
-                      QPointF(0, 0)));
-    QVERIFY(addVisual(second, kCurveArrowGuid,
-                      { { QStringLiteral("points"),
-                          QVariantList { QPointF(0, 0), QPointF(120, 60), QPointF(240, 0) } } },
-                      QPointF(300, 60)));
-    QVERIFY(addVisual(second, ZKnownTemplates::BarChart,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 400, 200) } }, QPointF(100, 250)));
+    QVERIFY(ZTestRenders::addVisual(second, ZKnownTemplates::SvgVisual,
+                                    { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
+                                      { QStringLiteral("rect"), QRectF(40, 40, 160, 160) } },
+                                    QPointF(0, 0)));
+    QVERIFY(ZTestRenders::addVisual(
+        second, kCurveArrowGuid,
+        { { QStringLiteral("points"),
+            QVariantList { QPointF(0, 0), QPointF(120, 60), QPointF(240, 0) } } },
+        QPointF(300, 60)));
+    QVERIFY(ZTestRenders::addVisual(second, ZKnownTemplates::BarChart,
+                                    { { QStringLiteral("rect"), QRectF(0, 0, 400, 200) } },
+                                    QPointF(100, 250)));
 
     ZSymbol *reversed = ZTestRenders::addLibraryRectangle(second, QRectF(500, 300, 100, 120),
                                                           QColor(220, 0, 0), QPen(Qt::NoPen));
@@ -235,7 +222,7 @@ void TestZPageExport::initTestCase()
     QVERIFY(reversed->effect());
 
     // Page 3: a map sheet, and a 3D view beside it, which has no vector form.
-    ZSymbol *sheetSymbol = addVisual(
+    ZSymbol *sheetSymbol = ZTestRenders::addVisual(
         third, ZKnownTemplates::MapSheet,
         { { QStringLiteral("rect"), QRectF(QPointF(0, 0), kSheet.size()) } }, kSheet.topLeft());
     QVERIFY(sheetSymbol);
@@ -247,8 +234,9 @@ void TestZPageExport::initTestCase()
     QVERIFY(
         ZTestRenders::addLibraryRectangle(sheet, kSheetRed, QColor(255, 0, 0), QPen(Qt::NoPen)));
     m_sheet = sheet;
-    QVERIFY(addVisual(third, ZKnownTemplates::ThreeDVisual,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(420, 300)));
+    QVERIFY(ZTestRenders::addVisual(third, ZKnownTemplates::ThreeDVisual,
+                                    { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } },
+                                    QPointF(420, 300)));
 
     m_document = m_files.filePath(QStringLiteral("three pages.zis"));
     // The same document as a folder (a plain index beside its files), whose picture is then
@@ -658,10 +646,11 @@ void TestZPageExport::hugeSvgPictureExports()
     const QUrl opened = doc.url();
     QVERIFY(doc.create());
     doc.mainStage()->setSize(QSizeF(800, 600));
-    ZSymbol *picture = addVisual(doc.mainStage(), ZKnownTemplates::ImageVisual,
-                                 { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
-                                   { QStringLiteral("rect"), QRectF(100, 100, 400, 400) } },
-                                 QPointF(0, 0));
+    ZSymbol *picture =
+        ZTestRenders::addVisual(doc.mainStage(), ZKnownTemplates::ImageVisual,
+                                { { QStringLiteral("url"), QUrl::fromLocalFile(svg) },
+                                  { QStringLiteral("rect"), QRectF(100, 100, 400, 400) } },
+                                QPointF(0, 0));
     QVERIFY(picture);
     const QString file = m_files.filePath(QStringLiteral("huge svg.zis"));
     QVERIFY(doc.save(QUrl::fromLocalFile(file)));
@@ -703,8 +692,9 @@ void TestZPageExport::documentsWithinMemory()
     ZDocument &doc = document();
     const QUrl opened = doc.url();
     QVERIFY(doc.create());
-    QVERIFY(addVisual(doc.mainStage(), ZKnownTemplates::ThreeDVisual,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } }, QPointF(20, 20)));
+    QVERIFY(ZTestRenders::addVisual(doc.mainStage(), ZKnownTemplates::ThreeDVisual,
+                                    { { QStringLiteral("rect"), QRectF(0, 0, 200, 160) } },
+                                    QPointF(20, 20)));
     const QString one = m_files.filePath(QStringLiteral("one view/index.zis"));
     QVERIFY(QDir().mkpath(QFileInfo(one).path()));
     QVERIFY(doc.saveToUrl(QUrl::fromLocalFile(one), 0, false));

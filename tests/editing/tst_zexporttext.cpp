@@ -1,10 +1,10 @@
 // A page's texts as the readers of its exports see them: every text the page draws (a text
 // box, a map label, the map sheet's grid labels, a scale bar's distances, a bar chart's titles,
-// axes and legend) is drawn
-// as text, comes back from pdftotext exactly and stands in the SVG as <text>; a page holding a
-// chart and a map sheet has no picture in its PDF.
+// axes and legend) is drawn as text, comes back from pdftotext exactly and stands in the SVG as
+// <text>; a page holding a chart and a map sheet has no picture in its PDF.
 #include "ZPageViewFixture.h"
 #include "ZTestPictures.h"
+#include "ZTestRenders.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZDocument.h"
@@ -104,21 +104,6 @@ private:
     mutable RecordingEngine m_engine;
 };
 
-ZSymbol *addVisual(ZStage *stage, const QString &guid, const QVariantMap &args,
-                   const QPointF &position)
-{
-    auto *visual =
-        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant(args)));
-    if (!visual)
-        return nullptr;
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(visual, true);
-    symbol->setPosition(position);
-    symbol->setZ(stage->storedSymbols().size() + 1);
-    stage->appendSymbol(symbol);
-    return symbol;
-}
-
 // A label as the geodata import makes one: a text shape in the labels' style, with its halo.
 ZSymbol *addLabel(ZStage *stage, const QString &text, const QPointF &position)
 {
@@ -177,20 +162,21 @@ void TestZExportText::initTestCase()
     QVERIFY(document().create());
     ZStage *stage = document().mainStage();
     stage->setSize(QSizeF(800, 600));
-    QVERIFY(addVisual(stage, ZKnownTemplates::PlainTextVisual,
-                      { { QStringLiteral("rect"), QRectF(20, 20, 500, 40) },
-                        { QStringLiteral("text"), kTextBox } },
-                      QPointF(0, 0)));
-    ZSymbol *chart =
-        addVisual(stage, ZKnownTemplates::BarChart,
-                  { { QStringLiteral("rect"), QRectF(0, 0, 360, 220) } }, QPointF(20, 80));
+    QVERIFY(ZTestRenders::addVisual(stage, ZKnownTemplates::PlainTextVisual,
+                                    { { QStringLiteral("rect"), QRectF(20, 20, 500, 40) },
+                                      { QStringLiteral("text"), kTextBox } },
+                                    QPointF(0, 0)));
+    ZSymbol *chart = ZTestRenders::addVisual(stage, ZKnownTemplates::BarChart,
+                                             { { QStringLiteral("rect"), QRectF(0, 0, 360, 220) } },
+                                             QPointF(20, 80));
     QVERIFY(chart);
     m_chart = chart->findChild<ZChartView *>();
     QVERIFY(m_chart);
-    QVERIFY(addVisual(stage, ZKnownTemplates::MapSheet,
-                      { { QStringLiteral("rect"), QRectF(0, 0, 380, 300) } }, QPointF(400, 80)));
+    QVERIFY(ZTestRenders::addVisual(stage, ZKnownTemplates::MapSheet,
+                                    { { QStringLiteral("rect"), QRectF(0, 0, 380, 300) } },
+                                    QPointF(400, 80)));
     QVERIFY(addLabel(stage, kLabel, QPointF(60, 420)));
-    ZSymbol *bar = addVisual(stage, ZKnownTemplates::ScaleBar, {}, QPointF(60, 480));
+    ZSymbol *bar = ZTestRenders::addVisual(stage, ZKnownTemplates::ScaleBar, {}, QPointF(60, 480));
     QVERIFY(bar);
     m_scaleBar = bar->findChild<ZSpatialScaleBar *>();
     QVERIFY(m_scaleBar);

@@ -2,6 +2,7 @@
 
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
+#include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
 #include "resource/ZResource.h"
@@ -66,6 +67,21 @@ ZSymbol *addPicture(ZPage *page, const QImage &image, const QString &path, const
     ZSymbol *symbol = ZSymbol::createSymbol();
     symbol->setVisual(visual, true);
     page->appendSymbol(symbol);
+    return symbol;
+}
+
+ZSymbol *addVisual(ZStage *stage, const QString &guid, const QVariantMap &args,
+                   const QPointF &position)
+{
+    auto *visual =
+        qobject_cast<ZSymbolVisual *>(resource().createVisualByGuid(guid, QVariant(args)));
+    if (!visual)
+        return nullptr;
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, true);
+    symbol->setPosition(position);
+    symbol->setZ(stage->storedSymbols().size() + 1);
+    stage->appendSymbol(symbol);
     return symbol;
 }
 

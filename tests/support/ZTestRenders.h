@@ -6,8 +6,11 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QVariantMap>
 
+class QPointF;
 class ZPage;
+class ZStage;
 class ZSymbol;
 
 // For tests of the operations that render a symbol to a picture file and act on the render's
@@ -29,5 +32,10 @@ ZSymbol *addLibraryRectangle(ZPage *page, const QRectF &rect, const QBrush &fill
 // to path; it goes on top of the page's symbols. Null when the picture cannot be saved or the
 // template is missing.
 ZSymbol *addPicture(ZPage *page, const QImage &image, const QString &path, const QRectF &rect);
+
+// A symbol holding a new visual of the template guid, made with args, at position on stage,
+// on top of its symbols. Null when the template makes no visual.
+ZSymbol *addVisual(ZStage *stage, const QString &guid, const QVariantMap &args,
+                   const QPointF &position);
 
 } // namespace ZTestRenders
