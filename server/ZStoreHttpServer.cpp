@@ -203,8 +203,8 @@ struct ZStoreHttpServer::Connection
     int fd = -1;
     Phase phase = Phase::Head;
     Clock::time_point deadline;
-    // Accepted and not yet given to the connection thread: closed first should the table be
-    // over full.
+    // True while the accepting thread holds the connection; such connections are closed first
+    // when the table is over full.
     bool fresh = false;
     // The address this request counts against for the shares per address.
     std::string client;

@@ -137,9 +137,9 @@ void collectHiddenSources(QQuickItem *item, QSet<const QQuickItem *> &hidden)
 {
     if (item->inherits("QQuickShaderEffectSource") && item->property("hideSource").toBool()) {
         auto *source = qobject_cast<QQuickItem *>(objectOf(item->property("sourceItem")));
-        // An effect shows the item through the source (which itself stays hidden). The 3D
-        // view's source shows its framebuffer once the first frame is drawn; until then the
-        // framebuffer item is rendered itself.
+        // An effect shows the item through the source, which itself stays hidden. A 3D view's
+        // source is invisible while its framebuffer has no frame, and then the framebuffer item
+        // is rendered itself.
         const bool waitingFrame =
             source && source->inherits("QQuickFramebufferObject") && !item->isVisible();
         if (source && !waitingFrame)

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The popups shown and not yet dismissed, in the order they were shown.
+// The popups on screen, in the order they were shown.
 QList<ZPopup *> s_openPopups;
 // The popup shown last while it waits for the activation it asks for when it is exposed.
 QPointer<ZPopup> s_activating;

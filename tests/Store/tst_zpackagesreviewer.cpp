@@ -299,7 +299,8 @@ private slots:
         QCOMPARE(reviewer->waitingCount(), 1);
         delete reviewer;
         QVERIFY(listed.isNull());
-        // Nothing arrives from a deleted reviewer within this time.
+        // The wait proves that a deleted reviewer sends nothing more: a request would reach the
+        // peer well within 200 ms, and nothing marks one that is not sent.
         QTest::qWait(200);
         QCOMPARE(m_peer.requests.size(), 1);
     }

@@ -146,11 +146,13 @@ private slots:
         QVERIFY(closeByCancel());
         const int again = m_store.mark();
         QVERIFY(open(newPackage(kSymbol)));
-        // With categories the wait proves that the opening sends no request for them: one sent
-        // would reach the test server well within 200 ms, and nothing on screen marks its
-        // absence. Without categories the request is awaited below.
-        if (serverHasCategories)
+        // Without categories the request is awaited below.
+        if (serverHasCategories) {
+            // The wait proves that the opening sends no request for the categories: one sent
+            // would reach the test server well within 200 ms, and nothing on screen marks its
+            // absence.
             QTest::qWait(200);
+        }
         QTRY_COMPARE(
             m_store.requestsSince(again, QStringLiteral("/api/v1/store/categories")).size(),
             serverHasCategories ? 0 : 1);

@@ -152,8 +152,9 @@ private slots:
             QCOMPARE(m_store.tipText(), QString());
         QCOMPARE(purchaseRequests(before, id), purchases ? 1 : 0);
         if (!installs) {
-            // Nothing was downloaded, and the page still offers the install: a download, which
-            // must not come, would reach the server within this time.
+            // The wait proves that nothing is downloaded: a download would reach the local
+            // server well within 200 ms, and nothing marks one that is not sent. The page still
+            // offers the install.
             QTest::qWait(200);
             QCOMPARE(m_store.requestsSince(before, downloadPath(id)).size(), 0);
             QVERIFY(!installedLocally(guid));
@@ -295,7 +296,8 @@ private slots:
         QVERIFY(m_store.clickOn(QStringLiteral("attentionButton")));
         if (!logIn) {
             QTRY_COMPARE(m_store.tipText(), QStringLiteral("关注操作需要登录才能使用!"));
-            // A follow, which must not be sent, would reach the server within this time.
+            // The wait proves that no follow is sent without a login: it would reach the local
+            // server well within 200 ms, and nothing marks one that is not sent.
             QTest::qWait(200);
             QVERIFY(m_store.requestsSince(before, path).isEmpty());
             QVERIFY(imageName(button).endsWith(QLatin1String("attentionAdd.png")));
@@ -524,7 +526,8 @@ private slots:
         QTRY_VERIFY(button->isEnabled());
         QVERIFY(!m_store.find(QStringLiteral("installProgressRow")));
         QVERIFY(!m_store.find(QStringLiteral("installedText")));
-        // A tip about the cancelled download, which must not show, would show within this time.
+        // The wait proves that a cancelled download shows no tip: the download's failure would
+        // reach the page well within 200 ms, and nothing marks a tip that is not shown.
         QTest::qWait(200);
         QCOMPARE(m_store.tipText(), QString());
     }
