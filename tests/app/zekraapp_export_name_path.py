@@ -26,11 +26,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    FILE_TITLE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, file_replaced, file_state,
+    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, file_replaced, file_state,
     keys_to, main_takes_mouse, other_windows, red_box, save_screenshot, start, wait_for,
     window_box, window_drawn)
 from zekraapp_export_path import (  # noqa: E402
-    EXPORT_ENTRY, EXPORT_TIMEOUT, OPTIONS_SIZE, make_document, new_window)
+    EXPORT_TIMEOUT, OPTIONS_SIZE, make_document, new_window)
+from zekraapp_export_path import open_export_dialog as open_export_dialog_from_menu  # noqa: E402
 
 # The document's page: 800 x 600 pixels at 96 dpi, so a PNG of that size at the document's own
 # resolution.
@@ -44,22 +45,14 @@ def closed(screen, app, main):
 
 def open_export_dialog(screen, app, main, via_menu):
     """Opens the export file dialog from the File menu or with Ctrl+E; gives it, drawn."""
-    screen.focus(main[0])
     if via_menu:
-        title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-        screen.click(*title)
-        menu = new_window(screen, app, main, [])
-        if menu is None:
-            fail("a click on the File title opened no menu", app.end())
-        screen.click(int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1]))
-        if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
-                                     if w[0].id == menu[0].id], STEP_TIMEOUT, app):
-            fail("a click on \"导出\" did not close the File menu", app.end())
+        dialog = open_export_dialog_from_menu(screen, app, main)[0]
     else:
+        screen.focus(main[0])
         keys_to(screen, main[0], "e", ["Control_L"])
-    dialog = new_window(screen, app, main, [])
-    if dialog is None:
-        fail("\"导出\" opened no file dialog", app.end())
+        dialog = new_window(screen, app, main, [])
+        if dialog is None:
+            fail("Ctrl+E opened no file dialog", app.end())
     screen.focus(dialog[0])
     return dialog
 
