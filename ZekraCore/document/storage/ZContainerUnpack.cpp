@@ -756,8 +756,8 @@ bool EntryCatalogue::extract(const QString &path, const QDir &folder, qint64 cap
         cause = QStringLiteral("内容已损坏");
     if (!files.finish(fd, path, written && cause.isEmpty()) && cause.isEmpty())
         cause = QStringLiteral("无法写入临时文件夹");
-    if (cause == QStringLiteral("无法写入临时文件夹"))
-        m_writeError = files.error() != 0 ? files.error() : EIO;
+    // Nonzero only when writing the entry's file failed (a damaged stream leaves it 0).
+    m_writeError = files.error();
     if (!cause.isEmpty())
         return fail(cause);
     m_extracted += used;
