@@ -66,19 +66,41 @@ protected:
 
 } // namespace
 
+// Counts a window's swapped frames. The threaded render loop swaps on its render thread, and a
+// slot called there may still be running when the main thread disconnects it: the counter and
+// its connection are made once per window, as its child, and live as long as the window, whose
+// destruction stops its rendering first.
+namespace {
+class FrameCounter : public QObject
+{
+public:
+    explicit FrameCounter(QQuickWindow *window) : QObject(window)
+    {
+        setObjectName(QStringLiteral("zekraTestFrameCounter"));
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, this, [this] { swaps.ref(); },
+            Qt::DirectConnection);
+    }
+
+    QAtomicInt swaps;
+};
+} // namespace
+
 bool waitForFrame(QQuickWindow *window, int timeout)
 {
     if (!window || !window->isExposed())
         return false;
-    // The threaded render loop swaps on its render thread; the counter outlives a late call.
-    const auto swaps = std::make_shared<QAtomicInt>();
-    QObject context;
-    QObject::connect(
-        window, &QQuickWindow::frameSwapped, &context, [swaps] { swaps->ref(); },
-        Qt::DirectConnection);
+    // Only a FrameCounter carries this name.
+    auto *counter = static_cast<FrameCounter *>(window->findChild<QObject *>(
+        QStringLiteral("zekraTestFrameCounter"), Qt::FindDirectChildrenOnly));
+    if (!counter)
+        counter = new FrameCounter(window);
+    const int start = counter->swaps.loadAcquire();
     for (int frame = 1; frame <= 2; ++frame) {
         window->update();
-        if (!QTest::qWaitFor([&swaps, frame] { return swaps->loadAcquire() >= frame; }, timeout))
+        if (!QTest::qWaitFor(
+                [counter, start, frame] { return counter->swaps.loadAcquire() >= start + frame; },
+                timeout))
             return false;
     }
     return true;
