@@ -5,6 +5,7 @@
 #include "Store/ZUser.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZSettings.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -14,7 +15,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSettings>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QUrl>
@@ -112,18 +112,15 @@ void ZNetHelper::uninitialize()
 
 QString ZNetHelper::readHardId()
 {
-    QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));
-    if (!settings.isWritable())
-        qDebug() << "need setting write permission";
+    ZSettings settings;
     QString id = settings.value(QStringLiteral("registered")).toString();
     if (id.isEmpty()) {
         if (s_runHardId.isEmpty())
             s_runHardId = QUuid::createUuid().toString(QUuid::WithBraces);
         id = s_runHardId;
-        if (settings.isWritable()) {
-            settings.setValue(QStringLiteral("registered"), id);
-            settings.sync();
-        }
+        // A settings file that cannot be written keeps the id for this run alone.
+        if (!settings.setValue(QStringLiteral("registered"), id))
+            qDebug() << "the machine id is kept for this run only:" << settings.reason();
     }
     m_hardId = id;
     return id;
@@ -134,7 +131,7 @@ QString ZNetHelper::configuredUrl()
     const QString environment = qEnvironmentVariable("ZEKRA_STORE_URL").trimmed();
     if (!environment.isEmpty())
         return environment;
-    const QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));
+    const ZSettings settings;
     const QString setting = settings.value(QStringLiteral("store/url")).toString().trimmed();
     if (!setting.isEmpty())
         return setting;

@@ -5,6 +5,8 @@
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
+#include "runtime/ZErrorReason.h"
+#include "runtime/ZSafeFile.h"
 #include "runtime/ZTempFile.h"
 #include "view/ZExplorer.h"
 
@@ -271,13 +273,14 @@ ZCanvas::~ZCanvas()
         g_resource->unbindingEditor(this);
 }
 
-bool ZCanvas::writeModifiedRasters()
+bool ZCanvas::writeModifiedRasters(QString *reason)
 {
     bool ok = true;
     const QSet<ZCanvas *> canvases = liveCanvases();
     for (ZCanvas *canvas : canvases) {
         canvas->settleEditor();
-        if (!canvas->writeRaster())
+        // The first failure's cause is given.
+        if (!canvas->writeRaster(ok ? reason : nullptr))
             ok = false;
     }
     return ok;
@@ -441,13 +444,16 @@ void ZCanvas::rasterChanged(const QRect &rect)
         m_canvas->updateRaster(rect);
 }
 
-bool ZCanvas::writeRaster()
+bool ZCanvas::writeRaster(QString *reason)
 {
     if (!m_rasterModified || m_image.isNull())
         return true;
-    const QUrl url = saveCanvasImage(m_image);
+    QString cause;
+    const QUrl url = saveCanvasImage(m_image, &cause);
     if (url.isEmpty()) {
-        qWarning() << "can't write the raster of a canvas; it stays in memory";
+        qWarning() << "can't write the raster of a canvas; it stays in memory:" << cause;
+        if (reason)
+            *reason = cause;
         return false;
     }
     setUrl(url);
@@ -594,13 +600,18 @@ bool ZCanvas::onSerialize(QJsonObject &json, bool load)
     return true;
 }
 
-QUrl saveCanvasImage(const QImage &image)
+QUrl saveCanvasImage(const QImage &image, QString *reason)
 {
     if (image.isNull())
         return QUrl();
-    const QString path = makeTempFilePath(QStringLiteral("canvas_img/"), QStringLiteral("png"));
-    if (path.isEmpty())
+    QString cause;
+    const QString path =
+        makeTempFilePath(QStringLiteral("canvas_img/"), QStringLiteral("png"), &cause);
+    if (path.isEmpty()) {
+        if (reason)
+            *reason = cause;
         return QUrl();
+    }
     // The file was created for this write alone; it is filled in place.
     QFile file(path);
     bool written = false;
@@ -609,11 +620,22 @@ QUrl saveCanvasImage(const QImage &image)
         written = writer.write(image);
         if (!written)
             qWarning() << "can't write the canvas picture" << path << writer.errorString();
+        // The encoder's last bytes reach the disk at the close.
         file.close();
-        written = written && file.error() == QFileDevice::NoError;
+        if (file.error() != QFileDevice::NoError) {
+            cause = ZErrorReason::ofFile(file, ZErrorReason::Access::Write);
+            written = false;
+        }
+    } else {
+        cause = ZErrorReason::ofFile(file, ZErrorReason::Access::Write);
     }
     if (!written) {
         QFile::remove(path);
+        // The encoder does not say why its writes failed: a probe beside the file does.
+        if (cause.isEmpty())
+            cause = ZSafeWrite::probeWriteFailure(path);
+        if (reason)
+            *reason = cause;
         return QUrl();
     }
     return QUrl::fromLocalFile(path);

@@ -92,7 +92,8 @@ public:
     static bool fitsRasterLimits(const QSizeF &size);
     // writeRaster() on every canvas; false when any raster could not be written (the others
     // are written all the same).
-    static bool writeModifiedRasters();
+    // The first failure's cause goes to reason (when given), in words for the user.
+    static bool writeModifiedRasters(QString *reason = nullptr);
     // Empties the cache of decoded pictures (the memory goes back; repaints decode again).
     static void clearRasterCache();
     // The bytes the cache holds now.
@@ -145,8 +146,9 @@ public:
     void rasterChanged(const QRect &rect = QRect());
     // Writes a changed raster into a new file through saveCanvasImage() and takes its URL.
     // True when nothing needed writing or the write succeeded; false (the raster kept and
-    // still counting as changed) when no file could be written.
-    bool writeRaster();
+    // still counting as changed) when no file could be written, with its cause in reason (when
+    // given).
+    bool writeRaster(QString *reason = nullptr);
 
     // Editing set: only the editor rectangle follows rect. Otherwise the raster is cut again
     // to rect (at least 1 x 1), the old pixels keeping their place on the page, written to
@@ -196,5 +198,6 @@ private:
 };
 
 // Writes image as a new PNG file in the temporary sub-folder "canvas_img/" and returns its
-// local-file URL; an empty URL when no file could be made or written.
-ZEKRACORE_EXPORT QUrl saveCanvasImage(const QImage &image);
+// local-file URL; an empty URL when no file could be made or written, with the cause in reason
+// (when given), in words for the user.
+ZEKRACORE_EXPORT QUrl saveCanvasImage(const QImage &image, QString *reason = nullptr);

@@ -20,9 +20,12 @@ bool ZDocument::save(const QUrl &url, bool forSendDocument)
 
     // Painted pixels reach the saved document only through their canvases' files.
     ZPendingRasters *rasters = ZPendingRasters::installed();
-    if (rasters && !rasters->writeModified()) {
-        showWarning(QStringLiteral("文件保存失败：%1\n原因：%2")
-                        .arg(target.toLocalFile(), QStringLiteral("画布的图像无法写入临时文件夹")));
+    QString rasterCause;
+    if (rasters && !rasters->writeModified(&rasterCause)) {
+        QString cause = QStringLiteral("画布的图像无法写入临时文件夹");
+        if (!rasterCause.isEmpty())
+            cause += QStringLiteral("：") + rasterCause;
+        showWarning(QStringLiteral("文件保存失败：%1\n原因：%2").arg(target.toLocalFile(), cause));
         return false;
     }
     setProgressStatusText(tr("save document"));

@@ -2,6 +2,8 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+class QString;
+
 // What a save asks of the visuals that keep painted pixels in memory: that they write them into
 // their picture files first, since the saved document takes its pictures from those files.
 // Start-up installs the implementation, so the document model reaches the painted rasters
@@ -15,8 +17,9 @@ public:
     static void install(ZPendingRasters *rasters);
 
     // Writes every raster changed since it was last written; false when any could not be
-    // written (the others are written all the same).
-    virtual bool writeModified() = 0;
+    // written (the others are written all the same), with the first failure's cause in reason,
+    // in words for the user.
+    virtual bool writeModified(QString *reason) = 0;
 
 protected:
     ZPendingRasters() = default;

@@ -4,9 +4,9 @@
 #include "mobile/ZTmPairing.h"
 #include "mobile/ZTmTerminal.h"
 #include "runtime/ZErrorReason.h"
+#include "runtime/ZSettings.h"
 
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -16,7 +16,7 @@ namespace {
 // The port of the setting "link/port": 9090 unless set; 0 lets the system pick one.
 quint16 settingPort()
 {
-    const QSettings settings(QStringLiteral("Zekra"), QStringLiteral("Kestrow"));
+    const ZSettings settings;
     bool ok = false;
     const int port =
         settings.value(QStringLiteral("link/port"), ZTmPairing::kDefaultPort).toInt(&ok);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "runtime/ZColorDialogHelper.h"
+#include "runtime/ZSettings.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QList>
 #include <QObject>
-#include <QSettings>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -145,7 +145,7 @@ private:
     double m_version = 3.0;
     QString m_versionStr = QStringLiteral("v3.001.0801");
     QString m_lastVersion;
-    QSettings m_settings;
+    ZSettings m_settings;
     bool m_isMobile = false;
     static bool s_needClearTempPath;
 };

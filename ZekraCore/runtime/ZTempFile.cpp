@@ -2,6 +2,7 @@
 
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZErrorReason.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
@@ -17,16 +18,19 @@ namespace {
 
 const int kMaxNameTries = 256;
 
-// True when path is a directory (not a symbolic link) of this user.
-bool isOwnFolder(const QString &path)
+// 0 when path is a directory (not a symbolic link) of this user, else the error number that
+// says why not.
+int ownFolderProblem(const QString &path)
 {
     QString bare = path;
     while (bare.size() > 1 && bare.endsWith(QLatin1Char('/')))
         bare.chop(1);
     struct stat info;
     if (lstat(QFile::encodeName(bare).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return info.st_uid == geteuid() ? 0 : EACCES;
 }
 
 // The sub-folder name without its trailing "/", or a null string when it is not one plain
@@ -55,25 +59,31 @@ QString coreTempFolder()
     return folder;
 }
 
-QString makeTempFileIn(const QString &base, const QString &subFolder, const QString &extension)
+QString makeTempFileIn(const QString &base, const QString &subFolder, const QString &extension,
+                       QString *reason)
 {
-    if (base.isEmpty())
+    auto fail = [reason](int error) {
+        if (reason)
+            *reason = ZErrorReason::ofErrno(error, ZErrorReason::Access::Write);
         return QString();
+    };
+    if (base.isEmpty())
+        return fail(ENOENT);
     const QString sub = checkedSubFolder(subFolder);
     if (sub.isNull() || extension.contains(QLatin1Char('/')) ||
         extension.contains(QLatin1Char('\\')) || extension.contains(QChar(0)))
-        return QString();
+        return fail(EINVAL);
 
     QDir().mkpath(base);
-    if (!isOwnFolder(base))
-        return QString();
+    if (const int problem = ownFolderProblem(base))
+        return fail(problem);
     QString folder = base;
     if (!sub.isEmpty()) {
         folder += sub + QLatin1Char('/');
         if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
-            return QString();
-        if (!isOwnFolder(folder))
-            return QString();
+            return fail(errno);
+        if (const int problem = ownFolderProblem(folder))
+            return fail(problem);
     }
 
     static const char kAlphabet[] =
@@ -92,12 +102,12 @@ QString makeTempFileIn(const QString &base, const QString &subFolder, const QStr
             return path;
         }
         if (errno != EEXIST)
-            return QString();
+            return fail(errno);
     }
-    return QString();
+    return fail(EEXIST);
 }
 
-QString makeTempFilePath(const QString &subFolder, const QString &extension)
+QString makeTempFilePath(const QString &subFolder, const QString &extension, QString *reason)
 {
-    return makeTempFileIn(coreTempFolder(), subFolder, extension);
+    return makeTempFileIn(coreTempFolder(), subFolder, extension, reason);
 }

@@ -14,9 +14,10 @@ ZEKRACORE_EXPORT QString coreTempFolder();
 // name, with or without a trailing "/"), named "XXXXXX.<extension>"; the caller writes it.
 // base and the sub-folder must be folders of this user (not symbolic links); a missing one is
 // made. Empty for a sub-folder that is absolute, climbs out, has a second separator or a NUL,
-// or when the file cannot be created.
+// or when the file cannot be created; reason (when given) then says why, in words for the user.
 ZEKRACORE_EXPORT QString makeTempFileIn(const QString &base, const QString &subFolder,
-                                        const QString &extension);
+                                        const QString &extension, QString *reason = nullptr);
 
 // makeTempFileIn in the core's temporary folder (coreTempFolder()).
-ZEKRACORE_EXPORT QString makeTempFilePath(const QString &subFolder, const QString &extension);
+ZEKRACORE_EXPORT QString makeTempFilePath(const QString &subFolder, const QString &extension,
+                                          QString *reason = nullptr);

@@ -8,7 +8,7 @@ ZCorePendingRasters &ZCorePendingRasters::instance()
     return rasters;
 }
 
-bool ZCorePendingRasters::writeModified()
+bool ZCorePendingRasters::writeModified(QString *reason)
 {
-    return ZCanvas::writeModifiedRasters();
+    return ZCanvas::writeModifiedRasters(reason);
 }

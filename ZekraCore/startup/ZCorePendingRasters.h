@@ -10,5 +10,5 @@ class ZCorePendingRasters final : public ZPendingRasters
 public:
     static ZCorePendingRasters &instance();
 
-    bool writeModified() override;
+    bool writeModified(QString *reason) override;
 };

@@ -2,6 +2,7 @@
 // when cut again, refuses sizes over the limits, is written before a save collects its files,
 // and its raster changes are history steps that also work on a released raster.
 #include "ZTestFiles.h"
+#include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -301,9 +302,20 @@ private slots:
     }
 
     // A changed raster is written into a new file before a save collects files; when no file
-    // can be made the save is refused and the raster stays.
+    // can be made (a file where the folder should be, a full disk) the save is refused with the
+    // cause and the raster stays.
+    void changedRasterWrittenBeforeSave_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("file in place of the folder")
+            << false << QStringLiteral("路径中的某一级不是文件夹");
+        QTest::newRow("full disk") << true << QStringLiteral("磁盘空间不足");
+    }
     void changedRasterWrittenBeforeSave()
     {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, cause);
         auto canvas = canvasOf(halves(10, 10));
         const QUrl before = canvas->url();
         QVERIFY(canvas->loadRaster());
@@ -313,15 +325,29 @@ private slots:
 
         const QString folder = QFileInfo(before.toLocalFile()).absolutePath();
         const QString aside = folder + ".aside";
-        QVERIFY(QDir().rename(folder, aside));
-        QVERIFY(ZTestFiles::writeBytes(folder, "not a folder"));
+        auto disk = std::make_unique<ZTestSmallDisk>();
+        if (fullDisk) {
+            QString why;
+            if (!disk->mount(folder, 64, &why))
+                QSKIP(qPrintable(why));
+            QVERIFY(disk->fill(0));
+        } else {
+            QVERIFY(QDir().rename(folder, aside));
+            QVERIFY(ZTestFiles::writeBytes(folder, "not a folder"));
+        }
         QSet<QUrl> urls;
         const bool blocked = canvas->usedResources(urls);
-        const bool allBlocked = ZCanvas::writeModifiedRasters();
-        QVERIFY(QFile::remove(folder));
-        QVERIFY(QDir().rename(aside, folder));
+        QString reason;
+        const bool allBlocked = ZCanvas::writeModifiedRasters(&reason);
+        if (fullDisk) {
+            disk.reset();
+        } else {
+            QVERIFY(QFile::remove(folder));
+            QVERIFY(QDir().rename(aside, folder));
+        }
         QVERIFY(!blocked);
         QVERIFY(!allBlocked);
+        QVERIFY2(reason.startsWith(cause), qPrintable(reason));
         QVERIFY(canvas->isRasterModified());
         QCOMPARE(canvas->image().pixel(8, 8), kRed);
         QCOMPARE(canvas->url(), before);
