@@ -1,5 +1,6 @@
 #include "runtime/ZEngine.h"
 
+#include "runtime/ZCompositing.h"
 #include "runtime/ZDocumentHost.h"
 #include "runtime/ZPopupHost.h"
 #include "runtime/ZekraCore.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImageReader>
 #include <QImageWriter>
@@ -26,6 +28,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
+#include <QWindow>
 
 #include <cerrno>
 #include <cstring>
@@ -213,7 +216,20 @@ QQmlComponent *readyComponent(QQmlEngine *engine, const QUrl &url)
 }
 } // namespace
 
-ZEngine::ZEngine(QObject *parent) : QObject(parent) { }
+ZEngine::ZEngine(QObject *parent) : QObject(parent)
+{
+    m_compositing = ZCompositing::active();
+    // A compositing manager that starts or stops is seen at the next change of the
+    // application's state (a window activated or left).
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this] {
+            const bool now = ZCompositing::active();
+            if (now == m_compositing)
+                return;
+            m_compositing = now;
+            emit compositingChanged();
+        });
+}
 
 ZEngine::~ZEngine() = default;
 
@@ -416,6 +432,16 @@ QString ZEngine::toLocalFile(const QUrl &url) const
 bool ZEngine::urlEnable(const QUrl &url) const
 {
     return !url.isLocalFile() || QFileInfo::exists(url.toLocalFile());
+}
+
+bool ZEngine::compositing() const
+{
+    return m_compositing;
+}
+
+bool ZEngine::fitWindowToPanel(QObject *window, const QRectF &panel)
+{
+    return ZCompositing::fitToPanel(qobject_cast<QWindow *>(window), panel.toRect());
 }
 
 void ZEngine::setKeyValue(const QString &key, const QVariant &value)

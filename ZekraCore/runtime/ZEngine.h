@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -27,6 +28,10 @@ class ZEKRACORE_EXPORT ZEngine : public QObject
     Q_PROPERTY(QString lastVersion READ lastVersion WRITE setLastVersion NOTIFY lastVersionChanged)
     Q_PROPERTY(QObject *colorDialogHelper READ colorDialogHelper CONSTANT)
     Q_PROPERTY(bool isMobile READ isMobile CONSTANT)
+    // Whether the screen blends translucent window pixels (a compositing manager runs): windows
+    // draw their shadow margins only then. Checked again whenever the application's state
+    // changes.
+    Q_PROPERTY(bool compositing READ compositing NOTIFY compositingChanged)
 
 public:
     explicit ZEngine(QObject *parent = nullptr);
@@ -44,6 +49,11 @@ public:
     void setAsMobile();
     bool isMobile() const;
     bool enableDesign() const;
+
+    bool compositing() const;
+    // Shows window (a QWindow) whole while a compositing manager runs, else only panel, so
+    // that its shadow margins do not show black. True when it was cut to panel.
+    Q_INVOKABLE bool fitWindowToPanel(QObject *window, const QRectF &panel);
 
     QQmlEngine *qmlEngine() const;
 
@@ -133,6 +143,7 @@ signals:
     void confirm(const QString &message, bool *ok);
     void progress(float percent, const QString &message, bool *cancel);
     void tempPathChanged();
+    void compositingChanged();
     void lastVersionChanged();
 
 private:
@@ -147,5 +158,6 @@ private:
     QString m_lastVersion;
     ZSettings m_settings;
     bool m_isMobile = false;
+    bool m_compositing = false;
     static bool s_needClearTempPath;
 };

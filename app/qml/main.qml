@@ -208,8 +208,11 @@ Window {
         }
     }
 
+    // The shadow in the window's margin, drawn only where a compositing manager blends it
+    // (without one its translucent pixels would show as a black frame).
     BorderImage {
         anchors.fill: parent
+        visible: content.inset > 0
         source: "qrc:/images/window_shadow.png"
         border.left: 6
         border.top: 6
@@ -220,7 +223,7 @@ Window {
     Rectangle {
         id: content
 
-        readonly property int inset: uiStyle && uiStyle.isMainWindowMax ? 0 : 1
+        readonly property int inset: (uiStyle && uiStyle.isMainWindowMax) || !Zekra.compositing ? 0 : 1
         anchors.fill: parent
         anchors.leftMargin: 6 * inset
         anchors.topMargin: 6 * inset

@@ -12,15 +12,19 @@
 #include "document/ZDocument.h"
 #include "resource/Categorize/ZFavorite.h"
 #include "resource/ZResource.h"
+#include "runtime/ZCompositing.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 namespace {
 
@@ -361,6 +365,58 @@ private slots:
         QVERIFY(evaluate("managerDialog.item.iconOf(managerDialog.item.currentPackage)")
                     .toString()
                     .endsWith("3d.png"));
+    }
+
+    // The frame's shadow margin is translucent: without a compositing manager (the tests' X
+    // server has none) the window shows its panel alone, so no black frame is drawn around it;
+    // with one (a selection owner standing in for it) the whole window with its shadow.
+    void shadowOnlyWithCompositing()
+    {
+        QVERIFY(!ZCompositing::active());
+        QQuickWindow *manager = openManager("open()");
+        QVERIFY(manager);
+        const QRect panel(16, 16, manager->width() - 57, manager->height() - 57);
+        QCOMPARE(manager->mask().boundingRect(), panel);
+        QVERIFY(waitForStillWindow(manager));
+        // On the screen, the margin left of the panel is what lies below, not black.
+        const QImage screen = manager->screen()->grabWindow(0).toImage();
+        const QPoint margin = manager->position() + QPoint(8, manager->height() / 2);
+        QVERIFY(screen.rect().contains(margin));
+        QVERIFY2(screen.pixelColor(margin) != QColor(Qt::black),
+                 qPrintable(screen.pixelColor(margin).name()));
+        QVERIFY(screen.pixelColor(manager->position() + QPoint(16, manager->height() / 2)) !=
+                QColor(Qt::black));
+
+        // The system's Python, which has the X library of the tests' dependencies.
+        QString python = QStandardPaths::findExecutable(QStringLiteral("python3"),
+                                                        { QStringLiteral("/usr/bin") });
+        if (python.isEmpty())
+            python = QStringLiteral("python3");
+        QProcess owner;
+        owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        owner.start(
+            python,
+            { QStringLiteral("-c"),
+              QStringLiteral("import sys\n"
+                             "from Xlib import X, display\n"
+                             "d = display.Display()\n"
+                             "w = d.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)\n"
+                             "w.set_selection_owner(d.intern_atom('_NET_WM_CM_S%d' % "
+                             "d.get_default_screen()), X.CurrentTime)\n"
+                             "d.sync()\n"
+                             "print('owned', flush=True)\n"
+                             "sys.stdin.read()\n") });
+        QVERIFY(owner.waitForReadyRead(10000));
+        QTRY_VERIFY(ZCompositing::active());
+        QVERIFY(!evaluate("Zekra.fitWindowToPanel(managerDialog.item, managerDialog.item.panel)")
+                     .toBool());
+        QVERIFY(manager->mask().isEmpty());
+        owner.closeWriteChannel();
+        QVERIFY(owner.waitForFinished(10000));
+        QTRY_VERIFY(!ZCompositing::active());
+        QVERIFY(evaluate("Zekra.fitWindowToPanel(managerDialog.item, managerDialog.item.panel)")
+                    .toBool());
+        QCOMPARE(manager->mask().boundingRect(), panel);
     }
 
     // The manager with a package and its items, saved for looking at.

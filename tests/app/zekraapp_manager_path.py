@@ -5,7 +5,8 @@ user would:
 1. ZekraApp started without a document shows the welcome dialog; its new-document tile and
    Enter in the new-document dialog make a new page;
 2. the Favourites menu's last entry, "管理", opens the resource manager; its screen is saved as
-   a PNG into OUTPUT_FOLDER;
+   a PNG into OUTPUT_FOLDER; around its panel the main window shows, not a black frame (the
+   tests' X server has no compositing manager to blend the frame's shadow);
 3. the add button of the first (expanded) section adds a package, whose name the user types;
    Escape closes the manager;
 4. the package has its folder in "Packages" of the resource folder, and its own "index.json"
@@ -91,6 +92,12 @@ def manager_path(program, folders, output_folder, screen):
             fail("the resource manager did not settle on the screen", app.end())
         window, x, y = drawn[0], drawn[1], drawn[2]
         save_screenshot(screen, output_folder, "resource_manager.png")
+        data = screen.pixels()
+        width, height = drawn[3], drawn[4]
+        for margin in ((x + 8, y + height // 2), (x + width // 2, y + 8),
+                       (x + width - 20, y + height // 2), (x + width // 2, y + height - 20)):
+            if screen.pixel(data, *margin) == (0, 0, 0):
+                fail("the resource manager has a black frame at %r" % (margin,), app.end())
 
         # 3: add a package, type its name, Escape. The new package shows with its name field.
         before = screen.grab(window_box(drawn))

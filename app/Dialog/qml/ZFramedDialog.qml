@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.Window 2.2
+import Zekra 1.0
 
 // The framed dialog window of the shell: a frameless application-modal window with a title
 // plate that drags it, a content area and a fade of 100 ms in and out. The dialogs put their
@@ -16,6 +17,10 @@ Window {
     readonly property int titleHeight: 43
     // Opens centred on the main window when it fits on the screen there; else on the screen.
     property bool centreOnMainWindow: true
+    // The panel inside the window; around it the frame image draws a shadow, which only a
+    // compositing manager blends (without one the window shows the panel alone, not a black
+    // frame).
+    readonly property rect panel: Qt.rect(16, 16, width - 57, height - 57)
 
     signal okButtonClicked
     signal cancelButtonClicked
@@ -52,10 +57,16 @@ Window {
         openFramed()
     }
 
+    function fitToPanel() {
+        Zekra.fitWindowToPanel(dialog, panel)
+    }
+    onPanelChanged: fitToPanel()
+
     // The fade-in itself, for dialogs whose open() takes arguments.
     function openFramed() {
         hideAnimation.stop()
         placeOnMainWindow()
+        fitToPanel()
         showAnimation.start()
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.5
 import QtQuick.Window 2.3
+import Zekra 1.0
 import "qrc:/Welcome/qml"
 
 // The start screen: recently opened documents at the left, document templates at the right.
@@ -36,6 +37,8 @@ Window {
         // Centred on the main window, moved onto the screen's free area where that leaves it.
         x = Math.max(left, Math.min(Math.round(centreX), left + availableWidth - width))
         y = Math.max(top, Math.min(Math.round(centreY), top + availableHeight - height))
+        // The shadow around the panel shows only where a compositing manager blends it.
+        Zekra.fitWindowToPanel(dialog, Qt.rect(16, 16, width - 57, height - 57))
         visible = true
         requestActivate()
         escapeKeys.forceActiveFocus()
