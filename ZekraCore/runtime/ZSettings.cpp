@@ -185,6 +185,15 @@ bool ZSettings::remove(const QString &key)
     FileState &state = g_settingsFiles[m_path];
     refresh(state, m_path);
     const QString below = name + QLatin1Char('/');
+    // Nothing to remove: the file is not written (nor made when there is none).
+    const bool held = name.isEmpty()
+        ? !state.values.isEmpty()
+        : std::any_of(state.values.keyBegin(), state.values.keyEnd(),
+                      [&](const QString &key) { return key == name || key.startsWith(below); });
+    if (state.pending.empty() && !held) {
+        m_reason.clear();
+        return true;
+    }
     auto &pending = state.pending;
     // Earlier changes of the key and of the keys below it are overtaken.
     pending.erase(std::remove_if(pending.begin(), pending.end(),

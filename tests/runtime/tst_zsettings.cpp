@@ -146,12 +146,15 @@ private slots:
     }
 
     // Each write changes only its own keys: keys another writer added in between stay; a
-    // removed group takes its keys along.
+    // removed group takes its keys along, and removing a key that is not there writes nothing.
     void keepsOtherWritersKeys()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("k.conf"));
         ZSettings settings(path);
+        // Removing what is not there writes nothing.
+        QVERIFY(settings.remove(QStringLiteral("link")));
+        QVERIFY(!QFileInfo::exists(path));
         QVERIFY(settings.setValue(QStringLiteral("link/port"), 9090));
         QVERIFY(writePlain(path, readAll(path) + "[other]\nkey=kept\n"));
         QVERIFY(settings.setValue(QStringLiteral("link/name"), QStringLiteral("desk")));
