@@ -1314,7 +1314,7 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
         }
         const std::string client = job.client;
         auto held = std::make_shared<Job>(std::move(job));
-        if (divert(held->input, [this, held] {
+        if (divert(held->input, client, [this, held] {
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     releaseQueuedLocked(held->client);

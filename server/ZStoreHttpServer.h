@@ -73,9 +73,12 @@ public:
     // ends the library's own writing of the body.
     static bool sendFile(const std::shared_ptr<ZStoreOpenFile> &file, size_t offset, size_t length);
 
-    // Set before listening: may take a whole request (its head first in head) to serve it on
-    // workers of its own by calling serve there (true); else it goes to the server's workers.
-    std::function<bool(const std::string &head, std::function<void()> serve)> divert;
+    // Set before listening: may take a whole request (its head first in head, from the client
+    // address the per-address shares count it against) to serve it on workers of its own by
+    // calling serve there (true); else it goes to the server's workers.
+    std::function<bool(const std::string &head, const std::string &client,
+                       std::function<void()> serve)>
+        divert;
     // Set before listening: runs on each worker thread when it starts, before its first
     // request (to open what the worker keeps for all its requests).
     std::function<void()> onWorkerStart;

@@ -189,8 +189,9 @@ int ZStoreServer::start(QString *error)
     ZUserRoutes::addHashingRoutes(m_hashLane);
     // Workers borrow the pool's connections for each request.
     m_hashLane.start(nullptr);
-    m_http->divert = [this](const std::string &head, std::function<void()> serve) {
-        return m_hashLane.divert(head, std::move(serve));
+    m_http->divert = [this](const std::string &head, const std::string &client,
+                            std::function<void()> serve) {
+        return m_hashLane.divert(head, client, std::move(serve));
     };
     // After the account routes, whose ".../email/signUpEmailActiveLink" the e-mail change's
     // ".../email/{}" would take.
