@@ -47,9 +47,11 @@ const QByteArray kBoundary = "hostile-boundary-51c2";
 
 using ZTestSockets::connectTo;
 using ZTestSockets::localPort;
+using ZTestSockets::readReply;
 using ZTestSockets::sendAll;
 using ZTestSockets::serverSideStates;
 using ZTestSockets::waitClosed;
+using ZTestSockets::wholeReply;
 
 QByteArray solidPng(int side)
 {
@@ -102,41 +104,6 @@ void setNonBlocking(int fd)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
 }
 
-// Whether bytes hold a whole reply: its head and the body its Content-Length announces.
-bool wholeReply(const QByteArray &bytes)
-{
-    const int end = bytes.indexOf("\r\n\r\n");
-    if (end < 0)
-        return false;
-    const QByteArray head = bytes.left(end).toLower();
-    const int field = head.indexOf("\r\ncontent-length:");
-    if (field < 0)
-        return true;
-    const int valueEnd = head.indexOf("\r\n", field + 2);
-    const int length =
-        head.mid(field + 17, valueEnd < 0 ? -1 : valueEnd - field - 17).trimmed().toInt();
-    return bytes.size() >= end + 4 + length;
-}
-
-// Reads one whole reply from the blocking connection fd within milliseconds; empty when the
-// connection closed or the time ran out first.
-QByteArray readReply(int fd, int milliseconds)
-{
-    QByteArray bytes;
-    QElapsedTimer timer;
-    timer.start();
-    while (!wholeReply(bytes) && timer.elapsed() < milliseconds) {
-        pollfd ready { fd, POLLIN, 0 };
-        if (::poll(&ready, 1, int(milliseconds - timer.elapsed())) <= 0)
-            break;
-        char buffer[16384];
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            return QByteArray();
-        bytes.append(buffer, int(n));
-    }
-    return wholeReply(bytes) ? bytes : QByteArray();
-}
 } // namespace
 
 class TestZStoreHostile : public QObject
