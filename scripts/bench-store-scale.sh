@@ -8,11 +8,12 @@
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
 #        [--processes "1 2 4"] [--catalogue-only] [--paged-list] [--no-sqlite] [--close-each]
-#        [--no-pin] [--help]
+#        [--no-pin] [--logins-only] [--help]
 #   --paged-list measures the paged package list alone (implies --catalogue-only) and, after each
 #   run of the store, nginx serving the same reply from a file on the store's cores with as many
 #   workers as the store has cores, so the two stand side by side in one run;
-#   --catalogue-only measures the catalogue alone (no logins, no slow clients); --no-sqlite
+#   --catalogue-only measures the catalogue alone (no logins, no slow clients); --logins-only
+#   measures the 200 logins alone (no catalogue run, no slow clients); --no-sqlite
 #   leaves out the single SQLite process; --close-each makes the load generator open a new
 #   connection for every catalogue request instead of keeping its connections open; --no-pin
 #   leaves the parts where the scheduler puts them (on a machine other work shares, pinned
@@ -39,6 +40,7 @@ warmup=5
 processes="1 2 4"
 database=""
 catalogue_only=0
+logins_only=0
 paged_list=0
 with_sqlite=1
 close_each=()
@@ -50,13 +52,15 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --processes) processes=$2; shift 2 ;;
     --catalogue-only) catalogue_only=1; shift ;;
+    --logins-only) logins_only=1; shift ;;
     --paged-list) paged_list=1; catalogue_only=1; shift ;;
     --help | -h) sed -n '2,/^set -euo/p' "$0" | sed -e '/^set -euo/d' -e 's/^# \{0,1\}//'; exit 0 ;;
     --no-sqlite) with_sqlite=0; shift ;;
     --close-each) close_each=(--close); shift ;;
     --no-pin) allow_pin=0; shift ;;
     *) echo "usage: $0 [--database postgresql|sqlite] [--seconds N] [--processes \"1 2 4\"]" \
-           "[--catalogue-only] [--paged-list] [--no-sqlite] [--close-each] [--no-pin]" >&2
+           "[--catalogue-only] [--paged-list] [--no-sqlite] [--close-each] [--no-pin]" \
+           "[--logins-only]" >&2
        exit 2 ;;
     esac
 done
@@ -262,6 +266,14 @@ measure() {
     local pg_pid="" before_servers before_nginx before_pg
     [ -n "$pg_data" ] && [ -r "$pg_data/postmaster.pid" ] && pg_pid=$(head -n 1 "$pg_data/postmaster.pid")
     echo "== $label"
+    if [ "$logins_only" -eq 1 ]; then
+        cpus "$load_cpus"
+        PORT=$port PREFIX=$prefix "${on_cpus[@]}" timeout 600 \
+            python3 "$here/scripts/bench-store-logins.py" 200 |
+            grep -E '^(registered|logins|login latency)' | sed 's/^/logins: /'
+        echo "logins: load average $(cut -d' ' -f1-3 /proc/loadavg)"
+        return 0
+    fi
     # A short run first: every worker of every process opens its database connection on its
     # first request (on PostgreSQL a server process of its own, started and filled with the
     # catalogue's tables), a cost that a running store paid long ago.

@@ -19,7 +19,7 @@ PACKAGES=(
     libcpp-httplib-dev libssl-dev libsqlite3-dev libqt5sql5-sqlite libqt5sql5-psql postgresql
     shared-mime-info
     poppler-utils librsvg2-bin libcairo2-dev
-    nginx-light
+    nginx-light systemd
     python3-aiosmtpd libcurl4-openssl-dev
     lintian desktop-file-utils appstream dpkg-dev fakeroot file
     clang libclang-rt-14-dev

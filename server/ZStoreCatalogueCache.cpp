@@ -77,6 +77,22 @@ QByteArray ZStoreCatalogueCache::currentStamp()
     return text;
 }
 
+QByteArray ZStoreCatalogueCache::stampAtOnce()
+{
+    if (!ZStoreDatabase::isPostgres())
+        return currentStamp();
+    const quint64 commits = ZStoreDatabase::commitCount();
+    QByteArray shared;
+    {
+        std::lock_guard<std::mutex> lock(m_sharedMutex);
+        if (m_sharedStamp.isEmpty() || m_sharedChangeInterval.count() == 0 ||
+            std::chrono::steady_clock::now() - m_sharedRead >= m_sharedChangeInterval)
+            return QByteArray();
+        shared = m_sharedStamp;
+    }
+    return shared + '/' + QByteArray::number(commits);
+}
+
 bool ZStoreCatalogueCache::find(const ZStoreRequest &request, const std::string &target,
                                 ZStoreReply *reply, QByteArray *stamp)
 {
@@ -92,15 +108,45 @@ bool ZStoreCatalogueCache::find(const ZStoreRequest &request, const std::string 
     return true;
 }
 
-void ZStoreCatalogueCache::keep(const ZStoreRequest &request, const std::string &target,
+bool ZStoreCatalogueCache::keep(const ZStoreRequest &request, const std::string &target,
                                 const QByteArray &stamp, const ZStoreReply &reply)
 {
     if (stamp.isEmpty() || !cacheable(request) || reply.httpStatus != 200 || reply.file ||
         !reply.statusCode.startsWith(QLatin1String("s0000")))
-        return;
+        return false;
     const QByteArray key = QByteArray::fromStdString(target);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_entries.size() >= kMaxEntries && !m_entries.contains(key))
         m_entries.clear();
-    m_entries.insert(key, Entry { stamp, reply });
+    m_entries.insert(key, Entry { stamp, reply, {} });
+    return true;
+}
+
+void ZStoreCatalogueCache::keepWire(const std::string &target, const std::string &variant,
+                                    const QByteArray &stamp, const std::string &bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.find(QByteArray::fromStdString(target));
+    // Only beside the list it was written from: a newer list may have replaced it meanwhile.
+    if (stamp.isEmpty() || it == m_entries.end() || it->stamp != stamp)
+        return;
+    const QByteArray key = QByteArray::fromStdString(variant);
+    if (it->wires.size() >= kMaxWireVariants && !it->wires.contains(key))
+        it->wires.clear();
+    it->wires.insert(key, std::make_shared<const std::string>(bytes));
+}
+
+std::shared_ptr<const std::string> ZStoreCatalogueCache::wire(const std::string &target,
+                                                              const std::string &variant,
+                                                              QString *statusCode)
+{
+    const QByteArray stamp = stampAtOnce();
+    if (stamp.isEmpty())
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_entries.constFind(QByteArray::fromStdString(target));
+    if (it == m_entries.constEnd() || it->stamp != stamp)
+        return nullptr;
+    *statusCode = it->reply.statusCode;
+    return it->wires.value(QByteArray::fromStdString(variant));
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -45,19 +46,35 @@ public:
     // The database's state as find() reads it, for other things kept while it stays the same;
     // empty when it cannot be read.
     QByteArray stamp() { return currentStamp(); }
-    // Keeps a successful reply to one of the lists under the stamp find() gave.
-    void keep(const ZStoreRequest &request, const std::string &target, const QByteArray &stamp,
+    // Keeps a successful reply to one of the lists under the stamp find() gave; true when it
+    // was kept.
+    bool keep(const ZStoreRequest &request, const std::string &target, const QByteArray &stamp,
               const ZStoreReply &reply);
+
+    // The bytes the HTTP layer wrote for a kept list (status line, headers and body), kept
+    // beside the list under the same stamp, one copy per variant (the request's
+    // Accept-Encoding, which decides the body's compression). wire() gives them while the
+    // database is unchanged, without waiting for anything: null when the stamp would need the
+    // database (the shared change stamp is due to be read again) or nothing is kept.
+    void keepWire(const std::string &target, const std::string &variant, const QByteArray &stamp,
+                  const std::string &bytes);
+    // The kept list's status code goes to statusCode.
+    std::shared_ptr<const std::string> wire(const std::string &target, const std::string &variant,
+                                            QString *statusCode);
 
 private:
     static constexpr int kMaxEntries = 256;
+    static constexpr int kMaxWireVariants = 8;
     struct Entry
     {
         QByteArray stamp;
         ZStoreReply reply;
+        QHash<QByteArray, std::shared_ptr<const std::string>> wires;
     };
     static bool cacheable(const ZStoreRequest &request);
     QByteArray currentStamp();
+    // currentStamp() when it needs no database round trip, else empty.
+    QByteArray stampAtOnce();
     // The database's change stamp, read again once the interval has passed since the last read.
     QByteArray sharedStamp();
 

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <future>
+#include <sched.h>
 
 namespace {
 // Lane workers wait for the hashing pool most of the time; a few more than the pool's threads
@@ -39,7 +40,15 @@ ZStoreHashPool &ZStoreHashPool::instance()
 
 int ZStoreHashPool::threadCount()
 {
-    return std::max(1, QThread::idealThreadCount() - 1);
+    // The cores this process may run on, which are fewer than the machine's when it is pinned.
+    int cores = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        cores = CPU_COUNT(&set);
+    if (cores <= 0)
+        cores = QThread::idealThreadCount();
+    return std::max(1, cores - 1);
 }
 
 ZStoreWorkQueue::ZStoreWorkQueue(int threads)
@@ -64,13 +73,18 @@ ZStoreWorkQueue::~ZStoreWorkQueue()
     shutdown();
 }
 
-bool ZStoreWorkQueue::post(std::function<void()> job, size_t maxQueued)
+bool ZStoreWorkQueue::post(std::function<void()> job, size_t maxQueued, const std::string &key)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_stopping || m_threads.empty() || m_jobs.size() >= maxQueued)
+        if (m_stopping || m_threads.empty() || m_queued >= maxQueued)
             return false;
-        m_jobs.push_back(std::move(job));
+        std::deque<std::function<void()>> &jobs = m_jobs[key];
+        // A key without waiting jobs takes the last turn.
+        if (jobs.empty())
+            m_turns.push_back(key);
+        jobs.push_back(std::move(job));
+        ++m_queued;
     }
     m_wake.notify_one();
     return true;
@@ -95,11 +109,20 @@ void ZStoreWorkQueue::loop()
         std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
-            if (m_jobs.empty())
+            m_wake.wait(lock, [this] { return m_stopping || m_queued > 0; });
+            if (m_queued == 0)
                 return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+            const std::string key = std::move(m_turns.front());
+            m_turns.pop_front();
+            const auto waiting = m_jobs.find(key);
+            job = std::move(waiting->second.front());
+            waiting->second.pop_front();
+            --m_queued;
+            // A key with more jobs waits for its next turn behind the others.
+            if (waiting->second.empty())
+                m_jobs.erase(waiting);
+            else
+                m_turns.push_back(key);
         }
         job();
     }
@@ -141,9 +164,10 @@ bool ZStoreHashLane::takes(const std::string &head) const
     return !segments.isEmpty() && m_routes.find(method, segments, &arguments);
 }
 
-bool ZStoreHashLane::divert(const std::string &head, std::function<void()> serve)
+bool ZStoreHashLane::divert(const std::string &head, const std::string &client,
+                            std::function<void()> serve)
 {
-    return takes(head) && m_workers.post(std::move(serve), kMaxQueued);
+    return takes(head) && m_workers.post(std::move(serve), kMaxQueued, client);
 }
 
 void ZStoreHashLane::shutdown()

@@ -11,9 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
-// A fixed number of threads that run queued jobs in the order they came.
+// A fixed number of threads that run queued jobs. Jobs are queued under a key (a client's
+// address): the threads take the keys in turn, one job of each, and each key's jobs in the
+// order they came, so a key with many jobs waiting delays another key's next job by at most one
+// job per key. Jobs posted without a key share one.
 class ZStoreWorkQueue
 {
 public:
@@ -25,9 +29,10 @@ public:
     // on a queue made without threads.
     void start(int threads, std::function<void()> onStart = {});
 
-    // Queues job; false, with job not queued, before the threads start, once the queue stops
-    // or when maxQueued jobs wait already.
-    bool post(std::function<void()> job, size_t maxQueued = SIZE_MAX);
+    // Queues job under key; false, with job not queued, before the threads start, once the
+    // queue stops or when maxQueued jobs wait already.
+    bool post(std::function<void()> job, size_t maxQueued = SIZE_MAX,
+              const std::string &key = std::string());
     // Runs what is queued and ends the threads.
     void shutdown();
 
@@ -36,14 +41,19 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
+    // The waiting jobs of each key that has some, and the keys in the order of their turns.
+    std::unordered_map<std::string, std::deque<std::function<void()>>> m_jobs;
+    std::deque<std::string> m_turns;
+    size_t m_queued = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
 };
 
 // Password key derivations take tens to hundreds of milliseconds of one core each. They run on
-// a pool of their own with one core fewer than the computer has (at least one), so a burst of
-// logins or registrations never takes every core; the caller waits for its result.
+// a pool of their own with one thread fewer than the cores the process may run on (its CPU
+// affinity, which taskset or a service's CPUAffinity narrows; at least one), so a burst of
+// logins or registrations never takes every core and more threads than cores do not share
+// them; the caller waits for its result.
 class ZStoreHashPool
 {
 public:
@@ -79,8 +89,10 @@ public:
     // Whether the request line of head names one of the routes.
     bool takes(const std::string &head) const;
     // Runs serve on one of the lane's workers when head names one of its routes and the lane's
-    // queue has room; false, with serve not run, otherwise.
-    bool divert(const std::string &head, std::function<void()> serve);
+    // queue has room; false, with serve not run, otherwise. Requests wait in turns by client
+    // (the address the per-address shares count against), so one address's burst of logins
+    // does not keep another's waiting behind all of it.
+    bool divert(const std::string &head, const std::string &client, std::function<void()> serve);
     // Serves what is queued and ends the workers.
     void shutdown();
 

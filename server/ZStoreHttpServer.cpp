@@ -279,6 +279,10 @@ struct ZStoreHttpServer::Job
     bool announceKeepAlive = false;
     size_t served = 0;
     std::string leftover;
+    // The target and the variant under which the reply's bytes are offered to keepReply;
+    // the target is empty for a request whose headers may change its reply.
+    std::string keptTarget;
+    std::string keptVariant;
 };
 
 // The library's task queue. The library hands it each accepted connection, which goes to
@@ -1314,7 +1318,7 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
         }
         const std::string client = job.client;
         auto held = std::make_shared<Job>(std::move(job));
-        if (divert(held->input, [this, held] {
+        if (divert(held->input, client, [this, held] {
                 {
                     std::lock_guard<std::mutex> lock(m_mutex);
                     releaseQueuedLocked(held->client);
@@ -1346,9 +1350,78 @@ bool ZStoreHttpServer::enqueue(Job &job, bool heavy)
     return true;
 }
 
+bool ZStoreHttpServer::mayKeepReply(const Connection &connection, std::string *variant)
+{
+    // Headers a kept reply does not depend on: the catalogue's lists are the same whoever
+    // asks, and the library writes them alike for any of these.
+    static const char *const kIgnored[] = { "Host",
+                                            "User-Agent",
+                                            "Accept",
+                                            "Accept-Language",
+                                            "Connection",
+                                            "X-Forwarded-For",
+                                            "X-Forwarded-Proto",
+                                            "X-Real-IP",
+                                            "Referer",
+                                            "Cache-Control",
+                                            "Pragma" };
+    const httplib::Request &request = connection.request;
+    if (connection.skipped || connection.chunked || connection.bodyBytes > 0 ||
+        connection.spoolFd >= 0 || connection.plan.heavy || !connection.keepAlive ||
+        connection.announceKeepAlive || request.method != "GET" || request.version != "HTTP/1.1" ||
+        !connection.typeLine.empty() ||
+        connection.forwardHead.find(kRangeCarrier) != std::string::npos)
+        return false;
+    variant->clear();
+    for (const auto &header : request.headers) {
+        if (sameName(header.first, "Accept-Encoding")) {
+            *variant += header.second + '\n';
+            continue;
+        }
+        bool ignored = false;
+        for (const char *name : kIgnored)
+            ignored = ignored || sameName(header.first, name);
+        if (!ignored)
+            return false;
+    }
+    return true;
+}
+
+void ZStoreHttpServer::sendKept(Connection &connection, const std::string &bytes)
+{
+    ++connection.served;
+    ssize_t n = ::send(connection.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        drop(connection);
+        return;
+    }
+    if (size_t(std::max<ssize_t>(n, 0)) < bytes.size()) {
+        startWriting(connection, bytes.substr(size_t(std::max<ssize_t>(n, 0))));
+        return;
+    }
+    // Sent whole: the connection, still waiting for input, waits for its next request.
+    connection.startNext(m_limits);
+    if (!connection.head.empty())
+        headArrived(connection, 0);
+}
+
 void ZStoreHttpServer::bodyComplete(Connection &connection)
 {
+    // A reply kept for the request goes out from here, without a worker.
+    std::string variant;
+    const bool mayKeep = (keptReply || keepReply) && mayKeepReply(connection, &variant);
+    if (mayKeep && keptReply) {
+        if (const std::shared_ptr<const std::string> kept =
+                keptReply(connection.request, variant)) {
+            sendKept(connection, *kept);
+            return;
+        }
+    }
     Job job = makeJob(connection);
+    if (mayKeep) {
+        job.keptTarget = connection.request.target;
+        job.keptVariant = std::move(variant);
+    }
     if (!enqueue(job, connection.plan.heavy)) {
         refuse(connection, 503);
         return;
@@ -1524,6 +1597,8 @@ void ZStoreHttpServer::serve(Job &job)
         process_request(stream, !job.keepAlive, closed, [](httplib::Request &) {});
         reply->out = std::move(stream.output());
     }
+    if (!job.keptTarget.empty() && keepReply)
+        keepReply(job.keptTarget, job.keptVariant, reply->out);
     reply->keepAlive = job.keepAlive && !replyCloses(reply->out);
     if (reply->keepAlive && job.announceKeepAlive) {
         const size_t statusEnd = reply->out.find("\r\n");

@@ -73,9 +73,25 @@ public:
     // ends the library's own writing of the body.
     static bool sendFile(const std::shared_ptr<ZStoreOpenFile> &file, size_t offset, size_t length);
 
-    // Set before listening: may take a whole request (its head first in head) to serve it on
-    // workers of its own by calling serve there (true); else it goes to the server's workers.
-    std::function<bool(const std::string &head, std::function<void()> serve)> divert;
+    // Set before listening: may take a whole request (its head first in head, from the client
+    // address the per-address shares count it against) to serve it on workers of its own by
+    // calling serve there (true); else it goes to the server's workers.
+    std::function<bool(const std::string &head, const std::string &client,
+                       std::function<void()> serve)>
+        divert;
+    // Set before listening: a kept reply's bytes for a request without a body whose headers
+    // cannot change its reply (a GET on HTTP/1.1 kept alive, with none of the headers that
+    // ask for a part, a body or a session), given its head and its Accept-Encoding (variant);
+    // asked on the connection thread, which sends them itself: nothing may wait. Null: the
+    // request goes to a worker.
+    std::function<std::shared_ptr<const std::string>(const httplib::Request &head,
+                                                     const std::string &variant)>
+        keptReply;
+    // Set before listening: given, on the worker that wrote it, the whole reply to such a
+    // request, which keptReply may give for the next ones.
+    std::function<void(const std::string &target, const std::string &variant,
+                       const std::string &bytes)>
+        keepReply;
     // Set before listening: runs on each worker thread when it starts, before its first
     // request (to open what the worker keeps for all its requests).
     std::function<void()> onWorkerStart;
@@ -119,6 +135,11 @@ private:
     // Feeds body bytes; false once the request is answered or handed on.
     bool feedBody(Connection &connection, const char *data, size_t size);
     void bodyComplete(Connection &connection);
+    // Whether the request's headers leave its reply to its target alone (see keptReply); its
+    // Accept-Encoding goes to variant.
+    static bool mayKeepReply(const Connection &connection, std::string *variant);
+    // Sends a kept reply on the connection thread and waits for the connection's next request.
+    void sendKept(Connection &connection, const std::string &bytes);
     void refuse(Connection &connection, int status, bool log = true);
     void releaseBody(Connection &connection);
     void startWriting(Connection &connection, std::string bytes);

@@ -18,6 +18,8 @@ public:
     ZStoreRequestLog &operator=(const ZStoreRequestLog &) = delete;
 
     bool open(QString *error);
+    // Whether requests are logged (a path was given).
+    bool enabled() const { return !m_path.isEmpty(); }
     void write(const ZStoreRequest &request, bool parsed, int httpStatus,
                const QString &statusCode);
 

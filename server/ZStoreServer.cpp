@@ -41,6 +41,9 @@ const MultipartRoute kMultipartRoutes[] = {
 // Set by the handler of a request once it has written the request's log line; the HTTP
 // layer's logger, which runs on the same thread after the reply went out, then writes none.
 thread_local bool t_logged = false;
+// Set by the handler of a request whose reply is a kept catalogue list (or was just kept): the
+// stamp it is kept under, for the reply's bytes to be kept beside it.
+thread_local QByteArray t_keptStamp;
 
 // The answer while the database cannot be reached: the server-error reply the client knows,
 // with a status line that tells a proxy in front to try another process and a client when to
@@ -134,6 +137,7 @@ int ZStoreServer::start(QString *error)
     m_http->set_pre_routing_handler(
         [this](const httplib::Request &raw, httplib::Response &response) {
             t_logged = false;
+            t_keptStamp.clear();
             // The handlers' path pattern is matched by a recursive regular expression engine,
             // whose depth grows with the path: long targets stop here.
             if (raw.target.size() > kMaxTarget) {
@@ -189,8 +193,29 @@ int ZStoreServer::start(QString *error)
     ZUserRoutes::addHashingRoutes(m_hashLane);
     // Workers borrow the pool's connections for each request.
     m_hashLane.start(nullptr);
-    m_http->divert = [this](const std::string &head, std::function<void()> serve) {
-        return m_hashLane.divert(head, std::move(serve));
+    // Kept catalogue lists go out from the connection thread as they were written the first
+    // time, without a worker, while the database is unchanged; their log line is written there.
+    m_http->keptReply = [this](const httplib::Request &head, const std::string &variant) {
+        QString statusCode;
+        std::shared_ptr<const std::string> bytes =
+            m_catalogueCache.wire(head.target, variant, &statusCode);
+        if (bytes && m_requestLog.enabled()) {
+            ZStoreRequest request;
+            const ZStoreRequest::Parse parse = ZStoreRequest::parse(head, &request);
+            request.remoteAddress =
+                clientAddress(request.remoteAddress, forwardedFor(head), m_config.trustedProxy);
+            m_requestLog.write(request, parse != ZStoreRequest::Parse::BadPath, 200, statusCode);
+        }
+        return bytes;
+    };
+    m_http->keepReply = [this](const std::string &target, const std::string &variant,
+                               const std::string &bytes) {
+        if (!t_keptStamp.isEmpty())
+            m_catalogueCache.keepWire(target, variant, t_keptStamp, bytes);
+    };
+    m_http->divert = [this](const std::string &head, const std::string &client,
+                            std::function<void()> serve) {
+        return m_hashLane.divert(head, client, std::move(serve));
     };
     // After the account routes, whose ".../email/signUpEmailActiveLink" the e-mail change's
     // ".../email/{}" would take.
@@ -286,8 +311,10 @@ ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreReques
     // A kept catalogue list needs no connection (the change stamp borrows one when it asks).
     ZStoreReply reply;
     QByteArray stamp;
-    if (m_catalogueCache.find(request, raw.target, &reply, &stamp))
+    if (m_catalogueCache.find(request, raw.target, &reply, &stamp)) {
+        t_keptStamp = stamp;
         return reply;
+    }
     ZStoreDatabase::Lease lease;
     if (!lease.ready())
         return databaseAway();
@@ -301,7 +328,8 @@ ZStoreReply ZStoreServer::answer(const httplib::Request &raw, const ZStoreReques
     for (int attempt = 0;; ++attempt) {
         reply = route(request, arguments);
         if (!ZStoreDatabase::lost()) {
-            m_catalogueCache.keep(request, raw.target, stamp, reply);
+            if (m_catalogueCache.keep(request, raw.target, stamp, reply))
+                t_keptStamp = stamp;
             return reply;
         }
         if (ZStoreDatabase::threadCommits() != commits)

@@ -177,6 +177,11 @@ int main(int argc, char **argv)
         QStringLiteral("Threads that run whole requests (password hashing has threads of its "
                        "own). Default 48."),
         QStringLiteral("N"));
+    const QCommandLineOption maxConnectionsOption(
+        QStringLiteral("max-connections"),
+        QStringLiteral("Client connections open at once; one client address may hold a quarter "
+                       "of them. Default 4096."),
+        QStringLiteral("N"));
     const QCommandLineOption connectionsOption(
         QStringLiteral("db-connections"),
         QStringLiteral("Database connections this process opens at its start and shares "
@@ -201,12 +206,13 @@ int main(int argc, char **argv)
         QStringLiteral("ADDRESS"));
     parser.addOptions(
         { connectionsOption, smtpOption, smtpCredentialsOption, mailFromOption, feedbackToOption });
-    parser.addOptions(
-        { keepAliveOption,    workersOption, dataOption,         databaseOption,
-          portOption,         mailOption,    logOption,          kdfOption,
-          seedOption,         seedDirOption, reviewerOption,     requestTimeoutOption,
-          writeTimeoutOption, proxyOption,   addressLimitOption, replyRateOption,
-          publicUrlOption,    accelOption,   decodeOption,       sharedChangeOption });
+    parser.addOptions({ keepAliveOption,      workersOption,      maxConnectionsOption,
+                        dataOption,           databaseOption,     portOption,
+                        mailOption,           logOption,          kdfOption,
+                        seedOption,           seedDirOption,      reviewerOption,
+                        requestTimeoutOption, writeTimeoutOption, proxyOption,
+                        addressLimitOption,   replyRateOption,    publicUrlOption,
+                        accelOption,          decodeOption,       sharedChangeOption });
     if (!parser.parse(app.arguments()))
         return fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -249,6 +255,11 @@ int main(int argc, char **argv)
     if (!readNumberOption(parser, workersOption, 1, 1024, &workers, &error))
         return fail(error);
     config.limits.workers = size_t(workers);
+    int maxConnections = int(config.limits.maxWaiting);
+    if (!readNumberOption(parser, maxConnectionsOption, 16, 1000000, &maxConnections, &error))
+        return fail(error);
+    config.limits.maxWaiting = size_t(maxConnections);
+    config.limits.maxConnectionsPerAddress = size_t(maxConnections) / 4;
     if (!readNumberOption(parser, connectionsOption, 1, 1000, &config.dbConnections, &error))
         return fail(error);
 

@@ -3,7 +3,8 @@
 // routes without a handler, bytes after a multipart body's end, long chunk extensions and large
 // uploads side by side. Every hostile request is answered or dropped within its deadline, the
 // server's resident memory stays under its bound, and a normal catalogue request is answered
-// within two seconds all the while.
+// within two seconds all the while. A full connection table closes idle connections first, and
+// one address's burst of logins waits in turns with another address's login.
 #include "ZStoreServerFixture.h"
 #include "ZTestSockets.h"
 #include "ZTestWaits.h"
@@ -22,8 +23,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -44,9 +47,11 @@ const QByteArray kBoundary = "hostile-boundary-51c2";
 
 using ZTestSockets::connectTo;
 using ZTestSockets::localPort;
+using ZTestSockets::readReply;
 using ZTestSockets::sendAll;
 using ZTestSockets::serverSideStates;
 using ZTestSockets::waitClosed;
+using ZTestSockets::wholeReply;
 
 QByteArray solidPng(int side)
 {
@@ -92,6 +97,13 @@ struct Outcome
     qint64 elapsedMs = 0;
     QByteArray head;
 };
+
+// The connection fd made non-blocking, for replies read side by side with poll.
+void setNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+}
+
 } // namespace
 
 class TestZStoreHostile : public QObject
@@ -539,6 +551,175 @@ private slots:
         for (std::thread &attacker : attackers)
             attacker.join();
         QVERIFY2(refused.isEmpty(), qPrintable(refused.join(QLatin1Char(' '))));
+    }
+
+    // A full connection table makes room by closing connections that idle between requests,
+    // never one whose request is still arriving: four addresses fill a table of 64 with their
+    // shares, half of each share idle after a kept-alive request and half in the middle of a
+    // head; a fifth address's requests are answered, idle connections are closed for them,
+    // and every half-sent request is still answered once it is complete.
+    void fullTableClosesIdleConnectionsFirst()
+    {
+        ZStoreServerFixture server;
+        server.setExtraArguments({ QStringLiteral("--max-connections"), QStringLiteral("64") });
+        QVERIFY(server.start());
+        const int port = server.port();
+        const QByteArray request = "GET /api/v1/store/categories HTTP/1.1\r\nHost: x\r\n\r\n";
+        std::vector<int> idle;
+        std::vector<int> arriving;
+        for (int address = 0; address < 4; ++address) {
+            const QByteArray source = "127.0.0." + QByteArray::number(31 + address);
+            for (int i = 0; i < 16; ++i) {
+                const int fd = ZTestSockets::connectFrom(source.constData(), port);
+                QVERIFY(fd >= 0);
+                if (i % 2 == 0) {
+                    QVERIFY(sendAll(fd, request));
+                    QVERIFY2(readReply(fd, scaledDeadline(10000)).startsWith("HTTP/1.1 200"),
+                             "a kept-alive request of the table's connections went unanswered");
+                    idle.push_back(fd);
+                } else {
+                    QVERIFY(sendAll(fd, request.left(request.size() - 2)));
+                    arriving.push_back(fd);
+                }
+            }
+        }
+        // Every connection is held at the server before the fifth address comes.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QHash<int, int> states = serverSideStates(port);
+                for (const std::vector<int> *group : { &idle, &arriving }) {
+                    for (const int fd : *group) {
+                        if (states.value(localPort(fd), -1) != 1)
+                            return false;
+                    }
+                }
+                return true;
+            },
+            scaledDeadline(10000)));
+        constexpr int kNewcomers = 8;
+        for (int i = 0; i < kNewcomers; ++i) {
+            const int fd = ZTestSockets::connectFrom("127.0.0.35", port);
+            QVERIFY(fd >= 0);
+            QVERIFY(sendAll(fd, request));
+            const QByteArray reply = readReply(fd, scaledDeadline(10000));
+            QVERIFY2(reply.startsWith("HTTP/1.1 200"), reply.left(64).constData());
+            ::close(fd);
+        }
+        const QHash<int, int> states = serverSideStates(port);
+        int idleClosed = 0;
+        for (const int fd : idle)
+            idleClosed += states.value(localPort(fd), -1) == 1 ? 0 : 1;
+        qInfo("%d of %zu idle connections closed for %d new ones", idleClosed, idle.size(),
+              kNewcomers);
+        QVERIFY(idleClosed > 0);
+        for (const int fd : arriving) {
+            QVERIFY(sendAll(fd, "\r\n"));
+            const QByteArray reply = readReply(fd, scaledDeadline(10000));
+            QVERIFY2(reply.startsWith("HTTP/1.1 200"), "a request still arriving was dropped");
+        }
+        for (const std::vector<int> *group : { &idle, &arriving }) {
+            for (const int fd : *group)
+                ::close(fd);
+        }
+        QCOMPARE(server.stop(), 0);
+    }
+
+    // One address's burst of logins takes at most its share of the hashing queue (the rest is
+    // answered 503 at once), and waits in turns with other addresses: a login from another
+    // address sent behind the whole burst is answered before most of the burst.
+    void loginBurstFromOneAddress()
+    {
+        const int port = m_server.port();
+        const QByteArray login = ZStoreServerFixture::formRequest(
+            "PUT", "/api/v1/user/login",
+            "nep=author&password=" + ZStoreServerFixture::digestOf("secret1"));
+        constexpr int kBurst = 320;
+        struct Pending
+        {
+            int fd = -1;
+            QByteArray bytes;
+            bool done = false;
+        };
+        std::vector<Pending> pending(kBurst + 1);
+        for (int i = 0; i < kBurst; ++i) {
+            pending[size_t(i)].fd = ZTestSockets::connectFrom("127.0.0.41", port);
+            QVERIFY(pending[size_t(i)].fd >= 0);
+            QVERIFY(sendAll(pending[size_t(i)].fd, login));
+            setNonBlocking(pending[size_t(i)].fd);
+        }
+        // Reads what has come on every pending connection; gives the indexes of the replies
+        // completed, in the order they were found.
+        auto collect = [&pending](int milliseconds) {
+            std::vector<pollfd> ready;
+            std::vector<size_t> which;
+            for (size_t i = 0; i < pending.size(); ++i) {
+                if (pending[i].fd >= 0 && !pending[i].done) {
+                    ready.push_back({ pending[i].fd, POLLIN, 0 });
+                    which.push_back(i);
+                }
+            }
+            std::vector<size_t> completed;
+            if (ready.empty() || ::poll(ready.data(), ready.size(), milliseconds) <= 0)
+                return completed;
+            for (size_t k = 0; k < ready.size(); ++k) {
+                if (!(ready[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                Pending &one = pending[which[k]];
+                char buffer[4096];
+                const ssize_t n = ::recv(one.fd, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    one.bytes.append(buffer, int(n));
+                if (n <= 0 || wholeReply(one.bytes)) {
+                    one.done = true;
+                    completed.push_back(which[k]);
+                }
+            }
+            return completed;
+        };
+        // The burst is over its share once the first of it is refused.
+        int refused = 0;
+        int loggedIn = 0;
+        auto count = [&](const std::vector<size_t> &completed) {
+            for (const size_t i : completed) {
+                if (i == size_t(kBurst))
+                    continue;
+                refused += pending[i].bytes.startsWith("HTTP/1.1 503") ? 1 : 0;
+                loggedIn += pending[i].bytes.startsWith("HTTP/1.1 200") ? 1 : 0;
+            }
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (refused == 0 && timer.elapsed() < scaledDeadline(20000))
+            count(collect(100));
+        QVERIFY2(refused > 0, "the burst was never refused its places beyond its share");
+        pending[kBurst].fd = ZTestSockets::connectFrom("127.0.0.42", port);
+        QVERIFY(pending[kBurst].fd >= 0);
+        QVERIFY(sendAll(pending[kBurst].fd, login));
+        setNonBlocking(pending[kBurst].fd);
+        const int loggedInBefore = loggedIn;
+        int burstAnsweredFirst = -1;
+        timer.restart();
+        while (burstAnsweredFirst < 0 && timer.elapsed() < scaledDeadline(60000)) {
+            const std::vector<size_t> completed = collect(200);
+            count(completed);
+            if (std::find(completed.begin(), completed.end(), size_t(kBurst)) != completed.end())
+                burstAnsweredFirst = loggedIn - loggedInBefore;
+        }
+        QVERIFY2(burstAnsweredFirst >= 0, "the other address's login was not answered");
+        QVERIFY2(pending[kBurst].bytes.contains("s000002"),
+                 pending[kBurst].bytes.left(200).constData());
+        // Drains the burst for its count of logins.
+        timer.restart();
+        while (refused + loggedIn < kBurst && timer.elapsed() < scaledDeadline(120000))
+            count(collect(200));
+        const int queued = loggedIn - loggedInBefore;
+        qInfo("%d of %d logins of one address refused, %d of its %d queued answered before the "
+              "other address's login",
+              refused, kBurst, burstAnsweredFirst, queued);
+        QVERIFY2(burstAnsweredFirst < queued / 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(burstAnsweredFirst).arg(queued)));
+        for (const Pending &one : pending)
+            ::close(one.fd);
     }
 
     // Uploads whose clients go away in the middle of the body give their spool files back:

@@ -5,6 +5,8 @@
 #include "ZCannedReplyServer.h"
 #include "ZStoreServerFixture.h"
 #include "ZTestFiles.h"
+#include "ZTestSockets.h"
+#include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QCryptographicHash>
@@ -17,6 +19,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 const QByteArray kSearch = "/api/v1/store/packages";
@@ -591,6 +594,58 @@ private slots:
         QVERIFY(
             m_server.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"), { id }));
         QCOMPARE(found(), QStringList());
+    }
+
+    // A list asked again on a connection kept alive is answered with the same bytes as the
+    // first time, head included (the later ones may be sent from the kept reply without a
+    // worker), for each encoding the client accepts; a change committed on another connection
+    // shows in the next one, and a request with a session is never given the kept bytes.
+    void keptListsOnOneConnection_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::newRow("plain") << QByteArray();
+        QTest::newRow("gzip") << QByteArray("Accept-Encoding: gzip, deflate\r\n");
+        QTest::newRow("proxied") << QByteArray("X-Forwarded-For: 10.0.0.7\r\nAccept: */*\r\n");
+    }
+
+    void keptListsOnOneConnection()
+    {
+        QFETCH(QByteArray, headers);
+        ZStoreServerFixture::PackageRow row;
+        row.name = QStringLiteral("Kept ") + QString::fromLatin1(QTest::currentDataTag());
+        row.cateTitle = QStringLiteral("Maps");
+        const qint64 id = m_server.addPackage(row, "kept bytes");
+        QVERIFY(id > 0);
+        const QByteArray request = "GET /api/v1/store/packages?pageIndex=1&pageMax=20 HTTP/1.1\r\n"
+                                   "Host: 127.0.0.1\r\n" +
+            headers + "\r\n";
+        const int fd = ZTestSockets::connectTo(m_server.port());
+        QVERIFY(fd >= 0);
+        const auto ask = [fd](const QByteArray &bytes) {
+            return ZTestSockets::sendAll(fd, bytes)
+                ? ZTestSockets::readReply(fd, scaledDeadline(10000))
+                : QByteArray();
+        };
+        const QByteArray first = ask(request);
+        QVERIFY2(first.startsWith("HTTP/1.1 200"), first.left(200).constData());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(ask(request), first);
+        // Two at once, as a client that sends its next request before the reply came.
+        QByteArray both = ask(request + request);
+        if (both.size() < 2 * first.size())
+            both += ZTestSockets::readReply(fd, scaledDeadline(10000));
+        QCOMPARE(both, first + first);
+        // A session's list is its own.
+        const QByteArray withSession = ask(request.left(request.size() - 2) + "Cookie: " +
+                                           m_server.cookie(QStringLiteral("bob")) + "\r\n\r\n");
+        QVERIFY2(withSession.startsWith("HTTP/1.1 200"), withSession.left(200).constData());
+        QVERIFY(
+            m_server.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"), { id }));
+        const QByteArray changed = ask(request);
+        QVERIFY2(changed.startsWith("HTTP/1.1 200"), changed.left(200).constData());
+        QVERIFY(changed != first);
+        QCOMPARE(ask(request), changed);
+        ::close(fd);
     }
 
     // The canned peer records a held path's requests but answers them only on release, with

@@ -82,6 +82,40 @@ bool waitClosed(int fd, int milliseconds, QByteArray *head)
     }
 }
 
+bool wholeReply(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    const QByteArray head = bytes.left(end).toLower();
+    const int field = head.indexOf("\r\ncontent-length:");
+    if (field < 0)
+        return true;
+    constexpr int kName = 17; // "\r\ncontent-length:"
+    const int valueEnd = head.indexOf("\r\n", field + 2);
+    const int length =
+        head.mid(field + kName, valueEnd < 0 ? -1 : valueEnd - field - kName).trimmed().toInt();
+    return bytes.size() >= end + 4 + length;
+}
+
+QByteArray readReply(int fd, int milliseconds)
+{
+    QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
+    while (!wholeReply(bytes) && timer.elapsed() < milliseconds) {
+        pollfd ready { fd, POLLIN, 0 };
+        if (::poll(&ready, 1, int(milliseconds - timer.elapsed())) <= 0)
+            break;
+        char buffer[16384];
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return QByteArray();
+        bytes.append(buffer, int(n));
+    }
+    return wholeReply(bytes) ? bytes : QByteArray();
+}
+
 int localPort(int fd)
 {
     sockaddr_in address {};

@@ -18,6 +18,12 @@ bool sendAll(int fd, const QByteArray &bytes);
 // Reads until the server closes the connection or the time is up; true when it closed. The
 // first bytes read (up to 256) go to head.
 bool waitClosed(int fd, int milliseconds, QByteArray *head = nullptr);
+// Whether bytes hold one whole HTTP reply: its head and the body its Content-Length announces
+// (all that came, without one).
+bool wholeReply(const QByteArray &bytes);
+// Reads one whole reply from the blocking connection fd within milliseconds, leaving the
+// connection open for the next request; empty when it closed or the time ran out first.
+QByteArray readReply(int fd, int milliseconds);
 // The local port of the connection fd.
 int localPort(int fd);
 // The states in /proc/net/tcp of the server's side of its connections on serverPort, by the
