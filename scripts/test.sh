@@ -2,10 +2,10 @@
 # Installs what is missing, checks that every English interface text has its Chinese
 # translation (scripts/check-translations.sh), builds Zekra and runs every test, each on an X
 # server of its own (Xvfb with Mesa's software OpenGL, started by tests/support/run-isolated.sh),
-# three for every two cores at a time, longest first. Ends with the suite's wall time and its
+# two for every core at a time, longest first. Ends with the suite's wall time and its
 # ten slowest tests, from CTest's own timing, then CTest's result line. Exits non-zero when a
 # text lacks its translation, when a test fails or when no test ran. Extra arguments go to
-# CTest; ZEKRA_TEST_JOBS sets how many tests run at a time (default: three for every two cores).
+# CTest; ZEKRA_TEST_JOBS sets how many tests run at a time (default: two for every core).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
@@ -13,20 +13,23 @@ bash "$here/scripts/check-translations.sh"
 bash "$here/scripts/build.sh"
 export LC_ALL=C.UTF-8
 cd "${BUILD_DIR:-$here/build}"
-# Three tests for every two cores: a test spends part of its time waiting on what it drives (a
+# Two tests for every core: a test spends part of its time waiting on what it drives (a
 # window's next frame, a server's answer, a child program), so one test per core left the cores
-# idle for about a quarter of the suite; measured on 2 cores, the suite took 1,093 s at 2 tests
-# at a time and 925 s at 3. Every test runs on its own X server and waits on conditions with
-# deadlines, so it does not depend on being alone on a core.
+# idle for about a quarter of the suite. The scripts' deadlines are twice their idle-machine
+# length (ZEKRA_TEST_DEADLINE_SCALE), which covers twice as many tests as cores. Every test runs
+# on its own X server and waits on conditions with deadlines, so it does not depend on being
+# alone on a core.
 cores=$(nproc)
-jobs=${ZEKRA_TEST_JOBS:-$(((cores * 3 + 1) / 2))}
+jobs=${ZEKRA_TEST_JOBS:-$((cores * 2))}
 log=$(mktemp)
 resources=$(mktemp)
 trap 'rm -f "$log" "$resources"' EXIT
-# The scripted paths (resource "e2e") run one for every two cores at a time, each beside the
-# other tests: a path's program, X server and script keep up to two cores busy while it starts a
-# window, and half a core on average.
-paths=$((cores / 2 > 0 ? cores / 2 : 1))
+# The scripted paths (resource "e2e") run one for every core at a time, each beside the other
+# tests: a path's program, X server and script keep up to two cores busy while it starts a
+# window, and half a core on average. With one for every two cores, the paths ran one after
+# another on 2 cores and were the suite's whole length (840 s of scripted paths in an 876 s
+# suite).
+paths=$cores
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "0", "slots": %d}]}]}\n' \
     "$paths" > "$resources"
 start=$(date +%s)

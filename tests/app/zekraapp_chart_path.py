@@ -129,8 +129,9 @@ def middle_pie(screen, chart):
 
 
 def import_table(screen, app, main, button, path):
-    """A click on "导入表格", the typed path and Enter in the file dialog. The dialog's
-    completer may take the first Enter, so Enter is pressed again while the dialog stays."""
+    """A click on "导入表格", the typed path and Enter in the file dialog. The completer's list
+    under the name field may show the file as Enter comes: the name field hides it and takes
+    the Enter all the same, so the one Enter closes the dialog."""
     screen.click(button[0] + IMPORT_BUTTON[0], button[1] + IMPORT_BUTTON[1])
     chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
                                 if screen.title(w[0]) == IMPORT_TITLE], STEP_TIMEOUT, app)
@@ -145,11 +146,10 @@ def import_table(screen, app, main, button, path):
     screen.focus(chooser[0][0])
     type_path(screen, path)
     chosen = chooser[0][0].id
-    for _attempt in range(3):
-        screen.key("Return")
-        if wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
-                    3, app):
-            return
+    screen.key("Return")
+    if wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
+                STEP_TIMEOUT, app):
+        return
     fail("Enter did not close the table's file dialog", app.end())
 
 

@@ -35,24 +35,20 @@ def page_box(main):
 
 
 def select_red_rectangle(screen, app, main, output_folder, shot, message):
-    """Waits for the document's red rectangle and clicks it until the property strip shows the
-    three boxes of a selected shape (its style, its effects and its frame); a click that comes
-    while the window still takes no input is repeated. Gives the main window (its size as it is
-    now, after it was maximised), the rectangle's box and the property strip's boxes. When no
-    click selects it, saves the screen as shot and fails with message."""
+    """Waits for the document's red rectangle and for the window to take the mouse, clicks the
+    rectangle and waits for the property strip to show the three boxes of a selected shape (its
+    style, its effects and its frame). Gives the main window (its size as it is now, after it
+    was maximised), the rectangle's box and the property strip's boxes. When the click selects
+    nothing, saves the screen as shot and fails with message."""
     box = wait_for(lambda: red_box(screen), TIMEOUT, app)
     if not box:
         fail("the document's red rectangle did not show", app.end())
     main = main_takes_mouse(screen, app, main)
     box = red_box(screen)
     screen.focus(main[0])
-    boxes = None
-    for _ in range(3):
-        screen.click(box[0] + 40, box[1] + 40)
-        boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
-                         STEP_TIMEOUT // 3, app)
-        if boxes:
-            break
+    screen.click(box[0] + 40, box[1] + 40)
+    boxes = wait_for(lambda: [b for b in [decoration_boxes(screen, main)] if len(b) >= 3],
+                     STEP_TIMEOUT, app)
     if not boxes:
         save_screenshot(screen, output_folder, shot)
         fail(message, app.end())

@@ -63,9 +63,6 @@ OK_RED = (167, 0, 0)
 LIST_REACH = (140, 12)
 # The folder for screenshots, also of a failed step.
 SHOTS = ["."]
-# A pause before a click that follows another at the same place, so the two make no double
-# click (the double-click interval is 400 ms).
-CLICK_APART = 0.5
 # Seconds in which the import of the TIFF without georeference, once its message is closed, must
 # add nothing to the page: nothing shows when an import adds nothing.
 NOTHING_ADDED = 1
@@ -199,23 +196,8 @@ def choose_label_field(screen, app, main):
         fail("the vector import dialog takes no pointer: its label field's list shows no hover",
              app.end())
 
-    # A list that closes again before it is drawn or seen (the press that opened it can reach it
-    # on a busy machine) is opened again by another click on the arrow.
-    shown = None
-    for _attempt in range(3):
-        if not open_lists():
-            screen.click(*arrow_point)
-        if not wait_for(open_lists, STEP_TIMEOUT, app):
-            # The list may have opened and closed again between two looks: click again.
-            continue
-        shown = wait_for(lambda: settled_list() or (not open_lists() and "closed"),
-                         STEP_TIMEOUT, app)
-        if shown and shown != "closed":
-            break
-        shown = None
-        # Clicks closer together than the double-click interval would count as one double
-        # click; nothing on screen marks that interval's end.
-        time.sleep(CLICK_APART)
+    screen.click(*arrow_point)
+    shown = wait_for(settled_list, STEP_TIMEOUT, app)
     if not shown:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the label field's list was never drawn", app.end())

@@ -67,6 +67,20 @@ def dark_fills(screen, box):
             all(abs(channel) <= DARK_TOLERANCE for channel in (bgr[2], bgr[1], bgr[0]))]
 
 
+def ink_over_fill(screen, box):
+    """The number of pixels in box (left, top, right, bottom) that stand out dark against the
+    colour covering most of it (the area's fill): the letters and markers drawn over it. The
+    import fills each area in a random colour, and anti-aliased letters of 9 points have few
+    pixels near black over a light fill, so a pixel counts by how much darker than the fill it
+    is, not by how near black."""
+    data = screen.grab(area_box(box))
+    pixels = [data[index:index + 3] for index in range(0, len(data), 4)]
+    if not pixels:
+        return 0
+    fill = sum(Counter(pixels).most_common(1)[0][0])
+    return sum(1 for pixel in pixels if sum(pixel) <= fill * 0.55 and fill - sum(pixel) >= 60)
+
+
 def chosen_tab(screen, main):
     """The top left corner of the map panel's chosen tab in the property strip, or None."""
     strip = (main[1], main[2] + 28, main[1] + main[3], main[2] + 128)
@@ -152,7 +166,8 @@ def labels_path(program, document, folders, files, output_folder, screen):
         lake = (left + width // 4, top + height // 4, right - width // 4, bottom - height // 4)
         # The labels are laid out for the new scale after the zoom settles; those over the lake
         # show once that layout is drawn.
-        if not wait_for(lambda: len(dark_points(screen, lake)) >= 40, STEP_TIMEOUT, app):
+        if not wait_for(lambda: ink_over_fill(screen, lake) >= 40, STEP_TIMEOUT, app):
+            save_screenshot(screen, output_folder, "map_labels.png")
             fail("no letters show over the lake: the polygons covered the earlier labels",
                  app.end())
 

@@ -27,10 +27,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    SANITIZED_BUILD, STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail,
-    keys_to, main_takes_mouse, other_windows, picture_changed, pictures_alike, red_box,
-    save_screenshot, shipped_resources_copy, start, steady, wait_for, wait_settled,
-    window_drawn)
+    STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail, keys_to,
+    main_takes_mouse, other_windows, picture_changed, pictures_alike, red_box, save_screenshot,
+    shipped_resources_copy, start, steady, wait_for, wait_settled, window_drawn)
 from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, drag_selecting  # noqa: E402
 from zekraapp_military_path import DOCK_WIDTH  # noqa: E402
 
@@ -50,15 +49,10 @@ LAYER_SWITCH = (-15, -15)
 STRIP_BOTTOM = 30 + 102
 LIST_TOP = 30 + 3
 ROW = 20
-GROUP_ICON_X = 1 + 5 + 12
 MEMBER_ICON_X = 1 + 5 + 15 + 12
 # A row shows a name when its dark pixels spread over this many columns: before the dock has
 # opened, the page's right edge (a one-pixel dark line) runs through the same band.
 NAME_COLUMNS = 8
-# Seconds a new group's member rows may take to show before a click on the group's icon is
-# tried: the dock loads the list asynchronously, row by row, which the sanitizer build slows
-# several times.
-MEMBERS_WAIT = 15 if SANITIZED_BUILD else 3
 # The colour popup's hex field: a white box 110 x 24 with a grey border, red while it has the
 # keys.
 HEX_SIZE = (110, 24)
@@ -190,12 +184,8 @@ def layers_step(screen, app, main):
     if not wait_for(lambda: row_shown(0), STEP_TIMEOUT, app):
         save_screenshot(screen, SHOTS[0], "panels_layers.png")
         fail("the layer list shows no group row", app.end())
-    # A new group shows its members; a click on its icon shows them when it does not.
-    for _attempt in range(3):
-        if wait_for(lambda: row_shown(3), MEMBERS_WAIT, app):
-            break
-        screen.click(dock_left + GROUP_ICON_X, list_top + ROW // 2)
-    else:
+    # A new group is expanded: the list shows its members below it.
+    if not wait_for(lambda: row_shown(3), STEP_TIMEOUT, app):
         save_screenshot(screen, SHOTS[0], "panels_layers.png")
         fail("the group's members did not show in the layer list", app.end())
     # The list takes clicks once the window holds still.

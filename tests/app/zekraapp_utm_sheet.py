@@ -66,9 +66,8 @@ def picture_box(screen, page):
 
 
 def import_through_menu(screen, app, main, path):
-    """File menu, its import entry; the typed path and Enter in the file dialog. The dialog's
-    completer may list the file under its name field and take the first Enter, so Enter is
-    pressed again while the dialog stays."""
+    """File menu, its import entry; the typed path and Enter in the file dialog (the one Enter
+    closes it, also while the completer lists the file under the name field)."""
     screen.click(main[1] + geodata.FILE_TITLE[0], main[2] + geodata.FILE_TITLE[1])
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not menu:
@@ -89,11 +88,10 @@ def import_through_menu(screen, app, main, path):
     screen.focus(chooser[0][0])
     type_path(screen, path)
     chosen = chooser[0][0].id
-    for _attempt in range(3):
-        screen.key("Return")
-        if wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
-                    3, app):
-            return
+    screen.key("Return")
+    if wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
+                STEP_TIMEOUT, app):
+        return
     fail("Enter did not close the import file dialog", app.end())
 
 
