@@ -38,7 +38,8 @@ namespace {
 constexpr int kWriteSeconds = 2;
 constexpr int kReplyRate = 1024 * 1024;
 constexpr int kBodyGraceSeconds = 2;
-// How much later than its deadline a hostile connection may be dropped on a loaded machine.
+// How much later than its deadline a hostile connection may be seen dropped: the client's own
+// polling step and a loaded machine's scheduling, scaled like the other test deadlines.
 constexpr int kSlackMs = 5000;
 constexpr qint64 kMaxResidentBytes =
     500ll * 1000 * 1000 + ZStoreServerFixture::kSanitizerQuarantineBytes;
@@ -192,7 +193,7 @@ class TestZStoreHostile : public QObject
     {
         for (const Outcome &outcome : outcomes) {
             QVERIFY2(outcome.dropped, qPrintable(QStringLiteral("%1 ms").arg(outcome.elapsedMs)));
-            QVERIFY2(outcome.elapsedMs <= deadlineMs + kSlackMs,
+            QVERIFY2(outcome.elapsedMs <= deadlineMs + scaledDeadline(kSlackMs),
                      qPrintable(QString::number(outcome.elapsedMs)));
             if (outcome.head.isEmpty())
                 continue;
