@@ -67,6 +67,9 @@ public:
 
     // Whether file opens as a picture (see above).
     static bool isPicture(const QString &file);
+    // What the user is told when asking for the document open at url: that it is open, or,
+    // when its file has gone since it was opened, that what is open is the only copy.
+    static QString alreadyOpenText(const QUrl &url);
     // Tells the user text through the document (its warningMessage()) and returns it.
     static QString tellUser(const QString &text);
     // Runs step, a call on the document that tells the user why it fails: true when it

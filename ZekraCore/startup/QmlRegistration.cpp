@@ -48,6 +48,7 @@
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/MapStage/ZMapBorderBase.h"
 #include "geo/MapStage/ZMapDecoration.h"
@@ -338,6 +339,10 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZHistory>(kUri, 1, 0, "History", [](QQmlEngine *, QJSEngine *) {
         return provide(g_history, "g_history!=NULL");
     });
+    qmlRegisterSingletonType<ZShellCommandQueue>(
+        kUri, 1, 0, "ShellCommands", [](QQmlEngine *, QJSEngine *) {
+            return provide(ZShellCommandQueue::installed(), "ZShellCommandQueue::installed()");
+        });
     qmlRegisterSingletonType<ZClipboard>(kUri, 1, 0, "Clipboard", [](QQmlEngine *, QJSEngine *) {
         return provide(g_clipboard, "g_clipboard!=NULL");
     });

@@ -1,8 +1,8 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The save, save-as and export dialog of the main window. After a successful choice it carries
-// out the pending shell command it holds; a rejected choice keeps that command. A choice with
+// The save, save-as and export dialog of the main window. After a successful choice it lets the
+// command ShellCommands holds run; a rejected choice keeps that command. A choice with
 // a filter of document files ("*.zis") saves the document, any other exports: PNG, JPEG and
 // TIFF pictures of the current page, SVG of the current page and PDF of the whole document go
 // through the export options (resolution, progress, cancel), other picture formats are
@@ -24,10 +24,11 @@ ZFileDialog {
     // The export options' format of each suffix the export engine writes.
     readonly property var exportFormats: ({ png: "png", jpg: "jpg", jpeg: "jpg", tif: "tif",
                                             tiff: "tif", pdf: "pdf", svg: "svg" })
-    property string pendingCommand: ""
-    property url needOpenUrl: ""
-    property string needCreateGuid: ""
-    // An export writes its picture asynchronously: the pending command (a close, a quit) waits
+    // The command ShellCommands holds, with its url or template GUID, for reading.
+    readonly property string pendingCommand: ShellCommands.pendingName
+    readonly property url needOpenUrl: ShellCommands.pendingUrl
+    readonly property string needCreateGuid: ShellCommands.pendingGuid
+    // An export writes its picture asynchronously: the held command (a close, a quit) waits
     // until the picture is written, or it would take the page away before the grab.
     property bool waitingForExport: false
     // The local path of the file the export being waited for writes.
@@ -43,11 +44,8 @@ ZFileDialog {
         proposedName = proposal ? proposal : ""
         confirmOverwrite = !proposal
         folderKind = kind
-        if (clear) {
-            pendingCommand = ""
-            needOpenUrl = ""
-            needCreateGuid = ""
-        }
+        if (clear)
+            ShellCommands.dropPending()
         title = newTitle
         nameFilters = filters
         selectedNameFilter = filters.length > 0 ? filters[0] : ""
@@ -89,28 +87,6 @@ ZFileDialog {
             return null
         var visual = symbols[0].visual
         return visual && typeof visual.spatialReference === "string" ? visual : null
-    }
-
-    function runPendingCommand() {
-        var command = pendingCommand
-        var url = needOpenUrl
-        pendingCommand = ""
-        needOpenUrl = ""
-        if (command === "OpenDocument")
-            Designer.answerOpen(true)
-        else if (command === "NewDocument")
-            zDialogSet.openCreateNewDocumentDialog()
-        else if (command === "CreateDocument")
-            Designer.delayCreate(needCreateGuid)
-        else if (command === "CreateCanvas")
-            Designer.delayCreateByCanvas(zActions.newCanvasSize.width,
-                                         zActions.newCanvasSize.height)
-        else if (command === "CreateCanvasFromPicture")
-            Designer.delayCreateByCanvas(url)
-        else if (command === "CloseDocument")
-            Designer.delayClose()
-        else if (command === "Quit")
-            zMainWindow.customQuit()
     }
 
     // The suffixes a name filter such as "图片文件 (*.png *.jpg)" names, in order, lower case.
@@ -156,7 +132,7 @@ ZFileDialog {
         reportExport(url, true)
         if (message !== "")
             zDialogSet.openCommonTipDlg({ msg: message })
-        runPendingCommand()
+        ShellCommands.runPending()
     }
 
     // The file an export writes for the choice url under filter: a name whose suffix is one
@@ -229,7 +205,7 @@ ZFileDialog {
         // changes that could not be saved.
         if (!History.save(withFilterSuffix(fileUrl, filter)))
             return
-        runPendingCommand()
+        ShellCommands.runPending()
     }
 
     // A failed export keeps the pending command, as a failed save does.
@@ -240,7 +216,7 @@ ZFileDialog {
                 return
             dialog.waitingForExport = false
             if (written)
-                dialog.runPendingCommand()
+                ShellCommands.runPending()
         }
     }
 }
