@@ -49,6 +49,23 @@ bool ZDocumentOpener::runTold(const std::function<bool()> &step, const QString &
     return ok;
 }
 
+bool ZDocumentOpener::openWithoutQuestions(const QUrl &url, QStringList *damage, QStringList *told)
+{
+    if (!g_document)
+        return false;
+    const QMetaObject::Connection listening =
+        QObject::connect(g_document, &ZDocument::warningMessage,
+                         [told](const QString &text) { told->append(text); });
+    bool opened = g_document->prepareOpen(url);
+    if (opened) {
+        *damage = g_document->preparedOpenDamage(url);
+        g_document->confirmPreparedOpen(url);
+        opened = g_document->open(url);
+    }
+    QObject::disconnect(listening);
+    return opened;
+}
+
 bool ZDocumentOpener::request(const QUrl &url)
 {
     giveUp();

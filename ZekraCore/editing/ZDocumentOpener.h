@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -65,6 +66,12 @@ public:
     // Ends the request whose open ran: ok, and the reason of a failure.
     void finish(bool ok, const QString &message);
 
+    // Opens the document at url at once, with no question and no queue (an export from the
+    // command line): read and judged first as request() does, and a file that reads only in
+    // part opens all the same. True once it is open; damage gets what of the file did not
+    // open, told every text the document told meanwhile (the reasons of a failure, the parts
+    // left out).
+    static bool openWithoutQuestions(const QUrl &url, QStringList *damage, QStringList *told);
     // Whether file opens as a picture (see above).
     static bool isPicture(const QString &file);
     // What the user is told when asking for the document open at url: that it is open, or,

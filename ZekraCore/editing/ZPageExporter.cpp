@@ -638,6 +638,11 @@ ZPageExporter::Format ZPageExporter::formatOfPath(const QString &path)
     return Unknown;
 }
 
+QString ZPageExporter::suffixesText()
+{
+    return QStringLiteral(".pdf、.svg、.png、.jpg、.tif");
+}
+
 QSize ZPageExporter::pixelSize(const QSizeF &pageSize, double dpi, double documentDpi)
 {
     if (!std::isfinite(dpi) || !std::isfinite(documentDpi) || dpi <= 0 || documentDpi <= 0 ||
@@ -689,8 +694,8 @@ bool ZPageExporter::start(const QList<QQuickItem *> &pages, const QList<int> &pa
         return fail(QStringLiteral("另一个导出正在进行"));
     const Format format = formatOfPath(path);
     if (format == Unknown)
-        return fail(QStringLiteral("不支持的导出格式：“%1”（可用 .pdf、.svg、.png、.jpg、.tif）")
-                        .arg(QFileInfo(path).suffix()));
+        return fail(QStringLiteral("不支持的导出格式：“%1”（可用 %2）")
+                        .arg(QFileInfo(path).suffix(), suffixesText()));
     if (pages.isEmpty() || pages.size() != pageNumbers.size() || pages.contains(nullptr))
         return fail(QStringLiteral("没有要导出的页面"));
     if (!std::isfinite(dpi) || dpi <= 0 || dpi > 10000 || !std::isfinite(documentDpi) ||

@@ -63,6 +63,8 @@ public:
     // The format of a file name's suffix (case-insensitive): pdf, svg, png, jpg/jpeg,
     // tif/tiff; Unknown for anything else.
     static Format formatOfPath(const QString &path);
+    // The suffixes formatOfPath() knows, for messages: ".pdf、.svg、.png、.jpg、.tif".
+    static QString suffixesText();
     // The pixel size of a page of pageSize (in page units, which are pixels at documentDpi)
     // at dpi; rounded, at least 1 x 1. An empty size for a page or resolution that is not
     // positive and finite.

@@ -47,6 +47,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
 #include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
@@ -342,6 +343,10 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZShellCommandQueue>(
         kUri, 1, 0, "ShellCommands", [](QQmlEngine *, QJSEngine *) {
             return provide(ZShellCommandQueue::installed(), "ZShellCommandQueue::installed()");
+        });
+    qmlRegisterSingletonType<ZExportRequest>(
+        kUri, 1, 0, "ExportRequest", [](QQmlEngine *, QJSEngine *) {
+            return provide(ZExportRequest::installed(), "ZExportRequest::installed()");
         });
     qmlRegisterSingletonType<ZClipboard>(kUri, 1, 0, "Clipboard", [](QQmlEngine *, QJSEngine *) {
         return provide(g_clipboard, "g_clipboard!=NULL");

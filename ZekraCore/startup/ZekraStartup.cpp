@@ -41,6 +41,7 @@
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
 #include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
@@ -193,6 +194,7 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_history->setMapService(std::make_unique<ZMapGridOperations>(*g_history));
     // The shell's commands that wait for the save reminder; it dies with the designer.
     ZShellCommandQueue::install(new ZShellCommandQueue(g_designer, g_history, g_designer));
+    ZExportRequest::install(new ZExportRequest(g_designer));
     g_tooltip = new ZToolTip(g_engine);
 
     if (!g_logger) {

@@ -257,30 +257,6 @@ ZTool {
         saveDialog.open()
     }
 
-    // The suffixes a name filter such as "PNG (*.png)" names, in order, lower case.
-    function __filterSuffixes(filter) {
-        var suffixes = []
-        var pattern = /\*\.([A-Za-z0-9_]+)/g
-        var match
-        while ((match = pattern.exec(String(filter))) !== null)
-            suffixes.push(match[1].toLowerCase())
-        return suffixes
-    }
-
-    // url with the first suffix of filter appended when its file name ends in none of them,
-    // so that the picture is found again by its type.
-    function withFilterSuffix(url, filter) {
-        var suffixes = __filterSuffixes(filter)
-        var path = Zekra.toLocalFile(url)
-        if (suffixes.length === 0 || path === "")
-            return url
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        if (dot > 0 && suffixes.indexOf(name.substring(dot + 1).toLowerCase()) >= 0)
-            return url
-        return Zekra.fromLocalFile(path + "." + suffixes[0])
-    }
-
     // --- Install and uninstall ---
 
     onInstall: {
@@ -696,7 +672,9 @@ ZTool {
         onAccepted: {
             var filter = selectedNameFilter !== "" ? selectedNameFilter
                                                    : (nameFilters.length > 0 ? nameFilters[0] : "")
-            target = clipper.withFilterSuffix(fileUrl, filter)
+            // A name without the filter's suffix gets it, so that the picture is found again
+            // by its type.
+            target = ExportRequest.withFilterSuffix(fileUrl, filter)
             Designer.clipStageByRect(clipper.__grabRect(), target, saveDialog, "clipWritten")
         }
     }
