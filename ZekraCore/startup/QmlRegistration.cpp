@@ -46,6 +46,7 @@
 #include "document/arguments/ZVideoUrl.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZClipboard.h"
+#include "editing/ZCropFrame.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
@@ -260,6 +261,7 @@ void registerQmlTypes()
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");
+    qmlRegisterType<ZCropFrame>(kUri, 1, 0, "ZCropFrame");
     // The 3D visual's own QML imports "QtCanvas3D" 1.0, which must exist before the first
     // ZCanvas3D is made.
     registerCanvas3DModule();

@@ -70,7 +70,9 @@ void TestZExportRequest::exportTarget_data()
     QTest::newRow("the document's suffix") << "/out/map.zis" << kPng << "/out/map.zis.png";
     QTest::newRow("a dotted name") << "/out/v1.2" << kPdf << "/out/v1.2.pdf";
     QTest::newRow("a leading dot is no suffix") << "/out/.png" << kPng << "/out/.png.png";
-    QTest::newRow("a filter without suffixes") << "/out/map" << "所有文件 (*)" << "/out/map";
+    QTest::newRow("a filter without suffixes") << "/out/map"
+                                               << "所有文件 (*)"
+                                               << "/out/map";
 }
 
 void TestZExportRequest::exportTarget()
