@@ -53,7 +53,8 @@ void ZCropFrame::setView(ZExplorer *view)
     disconnect(m_viewMoves);
     m_view = view;
     if (view)
-        m_viewMoves = connect(view, &ZExplorer::viewPositionChanged, this, &ZCropFrame::updateShown);
+        m_viewMoves =
+            connect(view, &ZExplorer::viewPositionChanged, this, &ZCropFrame::updateShown);
     emit viewChanged();
     updateShown();
 }
@@ -99,8 +100,7 @@ void ZCropFrame::reset(const QSizeF &stage)
     emit frameChanged();
 }
 
-void ZCropFrame::growShown(double left, double top, double right, double bottom,
-                           bool aboutCentre)
+void ZCropFrame::growShown(double left, double top, double right, double bottom, bool aboutCentre)
 {
     const QRectF v = m_shown;
     const QPointF topLeft = toStage(QPointF(v.x() - left, v.y() - top));

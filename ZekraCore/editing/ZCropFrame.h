@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QStringList>
 
-
 // The crop tool's rectangle and its handles. The rectangle is kept in stage coordinates
 // (output, never narrower or lower than 1) and shown in the page view's coordinates (shown),
 // which follow every move of the view. Twelve handles resize it: "left", "leftTop",

@@ -50,6 +50,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
+#include "editing/ZLayerListModel.h"
 #include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/MapStage/ZMapBorderBase.h"
@@ -262,6 +263,7 @@ void registerQmlTypes()
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");
     qmlRegisterType<ZCropFrame>(kUri, 1, 0, "ZCropFrame");
+    qmlRegisterType<ZLayerListModel>(kUri, 1, 0, "ZLayerListModel");
     // The 3D visual's own QML imports "QtCanvas3D" 1.0, which must exist before the first
     // ZCanvas3D is made.
     registerCanvas3DModule();

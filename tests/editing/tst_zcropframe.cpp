@@ -66,8 +66,7 @@ void TestZCropFrame::dragHandle_data()
     // From 0,0 100 x 50.
     QTest::newRow("rect moves") << "rect" << QPointF(10, -5) << false << false
                                 << QRectF(10, -5, 100, 50);
-    QTest::newRow("left") << "left" << QPointF(10, 30) << false << false
-                          << QRectF(10, 0, 90, 50);
+    QTest::newRow("left") << "left" << QPointF(10, 30) << false << false << QRectF(10, 0, 90, 50);
     QTest::newRow("left in proportion")
         << "left" << QPointF(-20, 0) << true << false << QRectF(-20, -5, 120, 60);
     QTest::newRow("bottom about the centre")
@@ -101,8 +100,8 @@ void TestZCropFrame::grabRectKeepsWholePixels_data()
 
     QTest::newRow("halves round up") << QRectF(0.5, 1.5, 10.5, 3.4) << QRect(1, 2, 11, 3);
     QTest::newRow("also below 0") << QRectF(-2.5, -0.5, 4, 4) << QRect(-2, 0, 4, 4);
-    QTest::newRow("any corner order, at least 1") << QRectF(10, 10, -9.8, -0.2)
-                                                  << QRect(0, 10, 10, 1);
+    QTest::newRow("any corner order, at least 1")
+        << QRectF(10, 10, -9.8, -0.2) << QRect(0, 10, 10, 1);
 }
 
 void TestZCropFrame::grabRectKeepsWholePixels()
