@@ -86,6 +86,7 @@ QString ZExportRequest::optionsFormat(const QUrl &url, bool mapSheet) const
         return QStringLiteral("jpg");
     case ZPageExporter::Tiff:
         return mapSheet ? QStringLiteral("geotiff") : QStringLiteral("tif");
+    case ZPageExporter::Picture:
     case ZPageExporter::Unknown:
         break;
     }

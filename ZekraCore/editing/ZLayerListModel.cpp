@@ -110,12 +110,10 @@ void ZLayerListModel::reload()
             // A group's rows follow its expansion, its visual and its own page's symbols.
             const auto changed = [this, symbol] { groupChanged(symbol); };
             m_connections.append(connect(symbol, &ZSymbol::expandChanged, this, changed));
-            m_connections.append(connect(symbol, &ZSymbol::visualChanged, this, [this, symbol] {
-                groupChanged(symbol);
-            }));
+            m_connections.append(connect(symbol, &ZSymbol::visualChanged, this,
+                                         [this, symbol] { groupChanged(symbol); }));
             if (ZPage *page = groupPage(symbol))
-                m_connections.append(
-                    connect(page, &ZPage::symbolChildrenChanged, this, changed));
+                m_connections.append(connect(page, &ZPage::symbolChildrenChanged, this, changed));
         }
     }
     endResetModel();
@@ -181,8 +179,8 @@ int ZLayerListModel::dropTargetAt(double y) const
     const QVariantMap hit = rowAt(y);
     const int index = hit.value(QStringLiteral("index")).toInt();
     if (index == -2)
-        return m_symbols.indexOf(qobject_cast<ZSymbol *>(hit.value(QStringLiteral("symbol"))
-                                                             .value<QObject *>()));
+        return m_symbols.indexOf(
+            qobject_cast<ZSymbol *>(hit.value(QStringLiteral("symbol")).value<QObject *>()));
     return qMin(index, m_symbols.size() - 1);
 }
 

@@ -6,8 +6,8 @@ import Zekra 1.0
 // a filter of document files ("*.zis") saves the document, any other exports: PNG, JPEG and
 // TIFF pictures of the current page, SVG of the current page and PDF of the whole document go
 // through the export options (resolution, progress, cancel), other picture formats are
-// written at the page's own size; the filter is told by its suffix, since file dialogs may
-// rewrite its text.
+// written at the page's own size; ExportRequest decides the file and its format by the suffix
+// (the filter is told by its suffix, since file dialogs may rewrite its text).
 // A name typed without the filter's suffix gets it, so that the file is found again by its
 // type. When the save fails, the pending command is not carried out. Saving opens in the
 // folder of the last document choice, exporting in the folder of the last export.
@@ -26,10 +26,10 @@ ZFileDialog {
     readonly property url needOpenUrl: ShellCommands.pendingUrl
     readonly property string needCreateGuid: ShellCommands.pendingGuid
     // An export writes its picture asynchronously: the held command (a close, a quit) waits
-    // until the picture is written, or it would take the page away before the grab.
+    // until the picture is written, or it would take the page away before it is painted.
     property bool waitingForExport: false
-    // The local path of the file the export being waited for writes.
-    property string exportTarget: ""
+    // The file the export being waited for writes.
+    property url exportTarget
 
     selectExisting: false
     selectFolder: false
@@ -79,9 +79,9 @@ ZFileDialog {
         ShellCommands.runPending()
     }
 
-    // Writes the export to target: the export options for the formats the export engine
-    // writes (a map sheet's GeoTIFF for a ".tif" with one sheet selected), the page's picture
-    // for the other picture formats.
+    // Writes the export to target: the export options for the formats that have them (a map
+    // sheet's GeoTIFF for a ".tif" with one sheet selected); the other picture formats are the
+    // current page at the document's resolution, through the same page exporter.
     function exportTo(target) {
         var map = selectedMap()
         var format = ExportRequest.optionsFormat(target, map !== null)
@@ -97,8 +97,8 @@ ZFileDialog {
             return
         }
         waitingForExport = true
-        exportTarget = Zekra.toLocalFile(target)
-        Designer.saveAsPicture(target, true, false)
+        exportTarget = target
+        Designer.exportDocument(target, 0, 0, 0)
     }
 
     onAccepted: {
@@ -134,15 +134,17 @@ ZFileDialog {
         ShellCommands.runPending()
     }
 
-    // A failed export keeps the pending command, as a failed save does.
+    // A failed export keeps the held command, as a failed save does.
     Connections {
         target: Designer
-        function onSaveAsPictureFinished(url, written) {
-            if (!dialog.waitingForExport || Zekra.toLocalFile(url) !== dialog.exportTarget)
+        function onExportFinished(ok, message) {
+            if (!dialog.waitingForExport)
                 return
             dialog.waitingForExport = false
-            if (written)
-                ShellCommands.runPending()
+            if (ok)
+                dialog.exportDone(dialog.exportTarget, message)
+            else
+                dialog.reportExport(dialog.exportTarget, false)
         }
     }
 }
