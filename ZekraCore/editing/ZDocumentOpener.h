@@ -14,7 +14,9 @@
 // document; a file that reads only in part asks whether to open it all the same; with unsaved
 // changes the save reminder asks next; then the open waits for the designer's queue to run it
 // (never inside the handler that asked). The interface only shows the questions and answers
-// them (answer()); every request ends with finished().
+// them (answer()); the save question is held, with the shell's other commands that wait for the
+// save reminder, by ZShellCommandQueue, which gives the reminder's answer here. Every request
+// ends with finished().
 //
 // Failures reach the user through the document's warningMessage(): the document's own (a file
 // that cannot be read, a document beyond the limits), and the opener's where the document says
