@@ -6,6 +6,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZDocumentOpener.h"
 #include "editing/ZPageExporter.h"
 #include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -261,8 +262,9 @@ int zekraRunExportCommand(const QStringList &arguments)
         return kExportUsage;
     }
     if (ZPageExporter::formatOfPath(command.output) == ZPageExporter::Unknown) {
-        printError(QStringLiteral("不支持的输出格式“%1”（%2）：请用 .pdf、.svg、.png、.jpg 或 .tif")
-                       .arg(QFileInfo(command.output).suffix(), command.output));
+        printError(QStringLiteral("不支持的输出格式“%1”（%2）：请用 %3")
+                       .arg(QFileInfo(command.output).suffix(), command.output,
+                            ZPageExporter::suffixesText()));
         return kExportUsage;
     }
     const QFileInfo documentFile(command.document);
@@ -296,18 +298,9 @@ int zekraRunExportCommand(const QStringList &arguments)
         const ZLibraryOutput libraryOutput(g_logger ? g_logger->logFilePath() : QString());
         ZDocument &doc = document();
         QStringList warnings;
-        const QMetaObject::Connection warningWatch =
-            QObject::connect(&doc, &ZDocument::warningMessage,
-                             [&warnings](const QString &text) { warnings.append(text); });
-        const QUrl url = QUrl::fromLocalFile(documentFile.absoluteFilePath());
         QStringList damage;
-        bool opened = doc.prepareOpen(url);
-        if (opened) {
-            damage = doc.preparedOpenDamage(url);
-            doc.confirmPreparedOpen(url);
-            opened = doc.open(url);
-        }
-        QObject::disconnect(warningWatch);
+        const bool opened = ZDocumentOpener::openWithoutQuestions(
+            QUrl::fromLocalFile(documentFile.absoluteFilePath()), &damage, &warnings);
         // chinese-texts: begin
         const QString leftOutText = QStringLiteral("“%1”中以下内容已损坏或无法识别，未能导出：%2");
         // chinese-texts: end

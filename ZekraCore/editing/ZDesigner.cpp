@@ -758,7 +758,7 @@ bool ZDesigner::openNow(const QUrl &url, QString *reason)
     // A repeated open of the document that is open (the document named at start, asked for
     // again) changes nothing and needs no telling.
     if (url == g_document->url()) {
-        *reason = QStringLiteral("文件已经打开");
+        *reason = ZDocumentOpener::alreadyOpenText(url);
         return false;
     }
     if (!ZDocumentOpener::isPicture(file)) {

@@ -241,6 +241,8 @@ public:
     Q_INVOKABLE void delayOpen(const QString &filename);
     // The url whose open waits for a tick; empty when none waits.
     QUrl waitingOpen() const;
+    // The document opener behind requestOpen() and delayOpen() (the designer owns it).
+    ZDocumentOpener *opener() const { return m_opener; }
     // Queues "Create": the guid alone when val is null, else {"guid": guid, "data": val} (the
     // new-document dialog's form, data being {"background", "width", "height"}).
     Q_INVOKABLE void delayCreate(const QString &guid, const QVariant &val = QVariant());

@@ -15,6 +15,15 @@ bool ZDocumentOpener::isPicture(const QString &file)
         !QImageReader::imageFormat(file).isEmpty();
 }
 
+QString ZDocumentOpener::alreadyOpenText(const QUrl &url)
+{
+    // chinese-texts: begin
+    return g_document && !g_document->recentDocumentExists(url.toLocalFile())
+        ? QStringLiteral("文件已被移动或删除，当前打开的是未保存的副本")
+        : QStringLiteral("文件已经打开");
+    // chinese-texts: end
+}
+
 QString ZDocumentOpener::tellUser(const QString &text)
 {
     if (g_document)
@@ -40,6 +49,23 @@ bool ZDocumentOpener::runTold(const std::function<bool()> &step, const QString &
     return ok;
 }
 
+bool ZDocumentOpener::openWithoutQuestions(const QUrl &url, QStringList *damage, QStringList *told)
+{
+    if (!g_document)
+        return false;
+    const QMetaObject::Connection listening =
+        QObject::connect(g_document, &ZDocument::warningMessage,
+                         [told](const QString &text) { told->append(text); });
+    bool opened = g_document->prepareOpen(url);
+    if (opened) {
+        *damage = g_document->preparedOpenDamage(url);
+        g_document->confirmPreparedOpen(url);
+        opened = g_document->open(url);
+    }
+    QObject::disconnect(listening);
+    return opened;
+}
+
 bool ZDocumentOpener::request(const QUrl &url)
 {
     giveUp();
@@ -50,10 +76,7 @@ bool ZDocumentOpener::request(const QUrl &url)
     // The document already open is only shown; its file may have gone since it was opened,
     // and then what is open is the only copy.
     if (url == g_document->url()) {
-        const QString text = g_document->recentDocumentExists(url.toLocalFile())
-            ? QStringLiteral("文件已经打开")
-            : QStringLiteral("文件已被移动或删除，当前打开的是未保存的副本");
-        emit finished(false, tellUser(text));
+        emit finished(false, tellUser(alreadyOpenText(url)));
         return false;
     }
     m_url = url;

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <functional>
@@ -13,7 +14,9 @@
 // document; a file that reads only in part asks whether to open it all the same; with unsaved
 // changes the save reminder asks next; then the open waits for the designer's queue to run it
 // (never inside the handler that asked). The interface only shows the questions and answers
-// them (answer()); every request ends with finished().
+// them (answer()); the save question is held, with the shell's other commands that wait for the
+// save reminder, by ZShellCommandQueue, which gives the reminder's answer here. Every request
+// ends with finished().
 //
 // Failures reach the user through the document's warningMessage(): the document's own (a file
 // that cannot be read, a document beyond the limits), and the opener's where the document says
@@ -65,8 +68,17 @@ public:
     // Ends the request whose open ran: ok, and the reason of a failure.
     void finish(bool ok, const QString &message);
 
+    // Opens the document at url at once, with no question and no queue (an export from the
+    // command line): read and judged first as request() does, and a file that reads only in
+    // part opens all the same. True once it is open; damage gets what of the file did not
+    // open, told every text the document told meanwhile (the reasons of a failure, the parts
+    // left out).
+    static bool openWithoutQuestions(const QUrl &url, QStringList *damage, QStringList *told);
     // Whether file opens as a picture (see above).
     static bool isPicture(const QString &file);
+    // What the user is told when asking for the document open at url: that it is open, or,
+    // when its file has gone since it was opened, that what is open is the only copy.
+    static QString alreadyOpenText(const QUrl &url);
     // Tells the user text through the document (its warningMessage()) and returns it.
     static QString tellUser(const QString &text);
     // Runs step, a call on the document that tells the user why it fails: true when it

@@ -552,9 +552,12 @@ QString pageText(int number)
     return QStringLiteral("第 %1 页").arg(number);
 }
 
-QByteArray writerFormat(ZPageExporter::Format format)
+// The image writer's format for a picture of format written to path.
+QByteArray writerFormat(ZPageExporter::Format format, const QString &path)
 {
     switch (format) {
+    case ZPageExporter::Picture:
+        return QFileInfo(path).suffix().toLower().toLatin1();
     case ZPageExporter::Png:
         return "png";
     case ZPageExporter::Jpeg:
@@ -635,7 +638,14 @@ ZPageExporter::Format ZPageExporter::formatOfPath(const QString &path)
         return Jpeg;
     if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
         return Tiff;
+    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix.toLatin1()))
+        return Picture;
     return Unknown;
+}
+
+QString ZPageExporter::suffixesText()
+{
+    return QStringLiteral(".pdf、.svg、.png、.jpg、.tif");
 }
 
 QSize ZPageExporter::pixelSize(const QSizeF &pageSize, double dpi, double documentDpi)
@@ -689,14 +699,14 @@ bool ZPageExporter::start(const QList<QQuickItem *> &pages, const QList<int> &pa
         return fail(QStringLiteral("另一个导出正在进行"));
     const Format format = formatOfPath(path);
     if (format == Unknown)
-        return fail(QStringLiteral("不支持的导出格式：“%1”（可用 .pdf、.svg、.png、.jpg、.tif）")
-                        .arg(QFileInfo(path).suffix()));
+        return fail(QStringLiteral("不支持的导出格式：“%1”（可用 %2）")
+                        .arg(QFileInfo(path).suffix(), suffixesText()));
     if (pages.isEmpty() || pages.size() != pageNumbers.size() || pages.contains(nullptr))
         return fail(QStringLiteral("没有要导出的页面"));
     if (!std::isfinite(dpi) || dpi <= 0 || dpi > 10000 || !std::isfinite(documentDpi) ||
         documentDpi <= 0)
         return fail(QStringLiteral("分辨率无效：%1 dpi").arg(dpi));
-    if (format == Png || format == Jpeg || format == Tiff) {
+    if (format != Pdf && format != Svg) {
         for (int i = 0; i < pages.size(); ++i) {
             const QSize size = pixelSize(pages.at(i)->size(), dpi, documentDpi);
             if (size.isEmpty() || size.width() > kMaxSide || size.height() > kMaxSide ||
@@ -1134,8 +1144,9 @@ bool ZPageExporter::paintCurrent()
             job->picture.setDotsPerMeterX(dotsPerMeter);
             job->picture.setDotsPerMeterY(dotsPerMeter);
             ZSafeFile *file = job->files.at(job->index).get();
-            QImageWriter writer(file, writerFormat(job->format));
-            writer.setQuality(imageWriteQuality(QString::fromLatin1(writerFormat(job->format))));
+            const QByteArray format = writerFormat(job->format, job->path);
+            QImageWriter writer(file, format);
+            writer.setQuality(imageWriteQuality(QString::fromLatin1(format)));
             // The file's own failure names the cause (a full disk); the writer's text is only
             // "Unknown error" then.
             if (!writer.write(job->picture) || file->failed()) {

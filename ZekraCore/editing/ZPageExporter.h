@@ -49,7 +49,9 @@ class ZEKRACORE_EXPORT ZPageExporter : public QObject
 {
     Q_OBJECT
 public:
-    enum Format { Unknown, Pdf, Svg, Png, Jpeg, Tiff };
+    // Picture: a picture format Qt's image writers write other than PNG, JPEG and TIFF (such
+    // as BMP), written as they are.
+    enum Format { Unknown, Pdf, Svg, Png, Jpeg, Tiff, Picture };
 
     static constexpr int kTileSide = 2048;
     // Pictures with more pixels than this are written without alpha (RGB888, on white).
@@ -61,8 +63,10 @@ public:
     static constexpr int kMaxRasterSide = 8192;
 
     // The format of a file name's suffix (case-insensitive): pdf, svg, png, jpg/jpeg,
-    // tif/tiff; Unknown for anything else.
+    // tif/tiff, Picture for another suffix an image writer takes; Unknown for anything else.
     static Format formatOfPath(const QString &path);
+    // The suffixes formatOfPath() knows, for messages: ".pdf、.svg、.png、.jpg、.tif".
+    static QString suffixesText();
     // The pixel size of a page of pageSize (in page units, which are pixels at documentDpi)
     // at dpi; rounded, at least 1 x 1. An empty size for a page or resolution that is not
     // positive and finite.

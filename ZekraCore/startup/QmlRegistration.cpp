@@ -46,8 +46,12 @@
 #include "document/arguments/ZVideoUrl.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZClipboard.h"
+#include "editing/ZCropFrame.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
+#include "editing/ZLayerListModel.h"
+#include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/MapStage/ZMapBorderBase.h"
 #include "geo/MapStage/ZMapDecoration.h"
@@ -258,6 +262,8 @@ void registerQmlTypes()
     qmlRegisterType<ZShapeColorIcon>(kUri, 1, 0, "ZShapeColorIcon");
     qmlRegisterType<ZShapeStrokeStyleIcon>(kUri, 1, 0, "ZShapeStrokeStyleIcon");
     qmlRegisterType<ZStageThumbnail>(kUri, 1, 0, "ZStageThumbnail");
+    qmlRegisterType<ZCropFrame>(kUri, 1, 0, "ZCropFrame");
+    qmlRegisterType<ZLayerListModel>(kUri, 1, 0, "ZLayerListModel");
     // The 3D visual's own QML imports "QtCanvas3D" 1.0, which must exist before the first
     // ZCanvas3D is made.
     registerCanvas3DModule();
@@ -338,6 +344,14 @@ void registerQmlSingletons()
     qmlRegisterSingletonType<ZHistory>(kUri, 1, 0, "History", [](QQmlEngine *, QJSEngine *) {
         return provide(g_history, "g_history!=NULL");
     });
+    qmlRegisterSingletonType<ZShellCommandQueue>(
+        kUri, 1, 0, "ShellCommands", [](QQmlEngine *, QJSEngine *) {
+            return provide(ZShellCommandQueue::installed(), "ZShellCommandQueue::installed()");
+        });
+    qmlRegisterSingletonType<ZExportRequest>(
+        kUri, 1, 0, "ExportRequest", [](QQmlEngine *, QJSEngine *) {
+            return provide(ZExportRequest::installed(), "ZExportRequest::installed()");
+        });
     qmlRegisterSingletonType<ZClipboard>(kUri, 1, 0, "Clipboard", [](QQmlEngine *, QJSEngine *) {
         return provide(g_clipboard, "g_clipboard!=NULL");
     });

@@ -41,7 +41,9 @@
 #include "document/ZDocument.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZExportRequest.h"
 #include "editing/ZHistory.h"
+#include "editing/ZShellCommandQueue.h"
 #include "editing/ZSymbolMergeTool.h"
 #include "geo/GeoReader/GRExport.h"
 #include "geo/GeoReader/ZGeodataImport.h"
@@ -190,6 +192,9 @@ bool zekraInitialize(QQmlEngine *engine, const QUrl &documentUrl, bool enableDes
     g_history->setGeodataService(std::make_unique<ZGeodataImport>(*g_history));
     g_history->setRasterService(std::make_unique<ZCanvasHistoryOps>(*g_history));
     g_history->setMapService(std::make_unique<ZMapGridOperations>(*g_history));
+    // The shell's commands that wait for the save reminder; it dies with the designer.
+    ZShellCommandQueue::install(new ZShellCommandQueue(g_designer, g_history, g_designer));
+    ZExportRequest::install(new ZExportRequest(g_designer));
     g_tooltip = new ZToolTip(g_engine);
 
     if (!g_logger) {

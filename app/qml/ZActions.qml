@@ -84,19 +84,15 @@ Item {
                                           && Explorer.currentTool.name === "Canvas Editor"
 
     // --- Shared functions ---
+    // The document commands go through ShellCommands, which asks the save reminder first
+    // when the document has unsaved changes.
     function newDocument() {
         if (!remindDocumentSaveDlg.checkCreateNewDocumentNeedSave())
             zDialogSet.openCreateNewDocumentDialog()
     }
 
     function createDocument(guid) {
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "CreateDocument"
-            remindDocumentSaveDlg.needCreateGuid = guid
-            remindDocumentSaveDlg.open()
-            return
-        }
-        Designer.delayCreate(guid)
+        ShellCommands.ask(ShellCommands.FromTemplate, guid)
     }
 
     function openDocument() {
@@ -113,34 +109,13 @@ Item {
 
     // A new document holding one transparent canvas of the default page size.
     function newCanvas() {
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "CreateCanvas"
-            remindDocumentSaveDlg.open()
-            return
-        }
-        Designer.delayCreateByCanvas(newCanvasSize.width, newCanvasSize.height)
+        ShellCommands.ask(ShellCommands.Canvas, newCanvasSize)
     }
 
     // A new document holding one canvas with a copy of the picture url, of its size; a file
     // that is no readable picture leaves the open document as it is.
     function newCanvasFromPictureUrl(url) {
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "CreateCanvasFromPicture"
-            remindDocumentSaveDlg.needOpenUrl = url
-            remindDocumentSaveDlg.open()
-            return
-        }
-        Designer.delayCreateByCanvas(url)
-    }
-
-    // Says that the document asked for is the one open; when its file has since been moved or
-    // deleted, says that what is open is an unsaved copy, so the user knows to save it.
-    function warnAlreadyOpen() {
-        var path = Zekra.toLocalFile(Document.url)
-        zDialogSet.openCommonWarningDlg({
-            msg: Document.recentDocumentExists(path) ? "文件已经打开"
-                                                     : "文件已被移动或删除，当前打开的是未保存的副本"
-        })
+        ShellCommands.ask(ShellCommands.Canvas, url)
     }
 
     // Opens a document or, for an image, a new document made from it. The core runs the open
@@ -154,7 +129,6 @@ Item {
         // this one may come inside it too.
         openRequest.active = false
         openRequest.reminded = false
-        openRequest.url = url
         openRequest.active = Designer.requestOpen(url)
         openRequest.opened = openRequest.active ? opened : null
     }
@@ -168,8 +142,6 @@ Item {
         property bool active: false
         property var opened: null
         property bool reminded: false
-        // The url asked for, which the save reminder names.
-        property url url
 
         function onOpenNeedsDamageConfirmation(summary) {
             // A yes goes on; "否", Escape and the cross give the open up.
@@ -185,11 +157,9 @@ Item {
             if (question)
                 question.cancelButtonClicked.connect(function () { Designer.answerOpen(false) })
         }
+        // ShellCommands holds the open and asks for the save reminder.
         function onOpenNeedsSaveDecision() {
             openRequest.reminded = true
-            remindDocumentSaveDlg.pendingCommand = "OpenDocument"
-            remindDocumentSaveDlg.needOpenUrl = openRequest.url
-            remindDocumentSaveDlg.open()
         }
         function onOpenFinished(ok, message) {
             var opened = openRequest.opened
@@ -239,12 +209,7 @@ Item {
     }
 
     function closeDocument() {
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "CloseDocument"
-            remindDocumentSaveDlg.open()
-            return
-        }
-        Designer.delayClose()
+        ShellCommands.ask(ShellCommands.Close)
     }
 
     function selectionTarget() {

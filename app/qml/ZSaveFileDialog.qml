@@ -1,13 +1,13 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The save, save-as and export dialog of the main window. After a successful choice it carries
-// out the pending shell command it holds; a rejected choice keeps that command. A choice with
+// The save, save-as and export dialog of the main window. After a successful choice it lets the
+// command ShellCommands holds run; a rejected choice keeps that command. A choice with
 // a filter of document files ("*.zis") saves the document, any other exports: PNG, JPEG and
 // TIFF pictures of the current page, SVG of the current page and PDF of the whole document go
 // through the export options (resolution, progress, cancel), other picture formats are
-// written at the page's own size; the filter is told by its suffix, since file dialogs may
-// rewrite its text.
+// written at the page's own size; ExportRequest decides the file and its format by the suffix
+// (the filter is told by its suffix, since file dialogs may rewrite its text).
 // A name typed without the filter's suffix gets it, so that the file is found again by its
 // type. When the save fails, the pending command is not carried out. Saving opens in the
 // folder of the last document choice, exporting in the folder of the last export.
@@ -21,17 +21,15 @@ ZFileDialog {
     readonly property string documentFilter: "Kestrow文件 (*.zis)"
     // Offered after the picture formats.
     readonly property var documentExportFilters: ["PDF 文档 (*.pdf)", "SVG 图形 (*.svg)"]
-    // The export options' format of each suffix the export engine writes.
-    readonly property var exportFormats: ({ png: "png", jpg: "jpg", jpeg: "jpg", tif: "tif",
-                                            tiff: "tif", pdf: "pdf", svg: "svg" })
-    property string pendingCommand: ""
-    property url needOpenUrl: ""
-    property string needCreateGuid: ""
-    // An export writes its picture asynchronously: the pending command (a close, a quit) waits
-    // until the picture is written, or it would take the page away before the grab.
+    // The command ShellCommands holds, with its url or template GUID, for reading.
+    readonly property string pendingCommand: ShellCommands.pendingName
+    readonly property url needOpenUrl: ShellCommands.pendingUrl
+    readonly property string needCreateGuid: ShellCommands.pendingGuid
+    // An export writes its picture asynchronously: the held command (a close, a quit) waits
+    // until the picture is written, or it would take the page away before it is painted.
     property bool waitingForExport: false
-    // The local path of the file the export being waited for writes.
-    property string exportTarget: ""
+    // The file the export being waited for writes.
+    property url exportTarget
 
     selectExisting: false
     selectFolder: false
@@ -43,11 +41,8 @@ ZFileDialog {
         proposedName = proposal ? proposal : ""
         confirmOverwrite = !proposal
         folderKind = kind
-        if (clear) {
-            pendingCommand = ""
-            needOpenUrl = ""
-            needCreateGuid = ""
-        }
+        if (clear)
+            ShellCommands.dropPending()
         title = newTitle
         nameFilters = filters
         selectedNameFilter = filters.length > 0 ? filters[0] : ""
@@ -63,23 +58,7 @@ ZFileDialog {
         for (var i = 0; i < formats.length; ++i)
             filters.push(String(formats[i]))
         filters = filters.concat(documentExportFilters)
-        openAs("导出", filters, clear, "export", exportProposal(filters))
-    }
-
-    // The name an export proposes: the document's, with the suffix of the filter shown first.
-    function exportProposal(filters) {
-        var suffixes = filters.length > 0 ? filterSuffixes(filters[0]) : []
-        return documentBaseName() + (suffixes.length > 0 ? "." + suffixes[0] : "")
-    }
-
-    // The document's file name without its suffix, or the title of an unsaved document.
-    function documentBaseName() {
-        var path = Zekra.toLocalFile(Document.url)
-        if (path === "")
-            return Document.displayName
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        return dot > 0 ? name.substring(0, dot) : name
+        openAs("导出", filters, clear, "export", ExportRequest.proposedName(filters))
     }
 
     // The map stage shown by the one selected symbol, or null.
@@ -91,99 +70,23 @@ ZFileDialog {
         return visual && typeof visual.spatialReference === "string" ? visual : null
     }
 
-    function runPendingCommand() {
-        var command = pendingCommand
-        var url = needOpenUrl
-        pendingCommand = ""
-        needOpenUrl = ""
-        if (command === "OpenDocument")
-            Designer.answerOpen(true)
-        else if (command === "NewDocument")
-            zDialogSet.openCreateNewDocumentDialog()
-        else if (command === "CreateDocument")
-            Designer.delayCreate(needCreateGuid)
-        else if (command === "CreateCanvas")
-            Designer.delayCreateByCanvas(zActions.newCanvasSize.width,
-                                         zActions.newCanvasSize.height)
-        else if (command === "CreateCanvasFromPicture")
-            Designer.delayCreateByCanvas(url)
-        else if (command === "CloseDocument")
-            Designer.delayClose()
-        else if (command === "Quit")
-            zMainWindow.customQuit()
-    }
-
-    // The suffixes a name filter such as "图片文件 (*.png *.jpg)" names, in order, lower case.
-    function filterSuffixes(filter) {
-        var suffixes = []
-        var pattern = /\*\.([A-Za-z0-9_]+)/g
-        var match
-        while ((match = pattern.exec(String(filter))) !== null)
-            suffixes.push(match[1].toLowerCase())
-        return suffixes
-    }
-
-    function isDocumentFilter(filter) {
-        return filterSuffixes(filter).indexOf("zis") >= 0
-    }
-
-    // url with the first suffix of filter appended when its file name ends in none of them.
-    function withFilterSuffix(url, filter) {
-        var suffixes = filterSuffixes(filter)
-        var path = Zekra.toLocalFile(url)
-        if (suffixes.length === 0 || path === "")
-            return url
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        if (dot > 0 && suffixes.indexOf(name.substring(dot + 1).toLowerCase()) >= 0)
-            return url
-        return Zekra.fromLocalFile(path + "." + suffixes[0])
-    }
-
-    // The export options' format for the file url, or "" when the export engine does not
-    // write its suffix.
-    function exportFormat(url) {
-        var path = Zekra.toLocalFile(url)
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        var suffix = dot > 0 ? name.substring(dot + 1).toLowerCase() : ""
-        return exportFormats.hasOwnProperty(suffix) ? exportFormats[suffix] : ""
-    }
-
     // The export options have written url: said in the status bar, with what the export left
     // out in a tip; then the pending command runs.
     function exportDone(url, message) {
         reportExport(url, true)
         if (message !== "")
             zDialogSet.openCommonTipDlg({ msg: message })
-        runPendingCommand()
+        ShellCommands.runPending()
     }
 
-    // The file an export writes for the choice url under filter: a name whose suffix is one
-    // of the offered formats' keeps it (that format is written); any other gets the filter's.
-    function exportFileOf(url, filter) {
-        var path = Zekra.toLocalFile(url)
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        if (dot > 0) {
-            var suffix = name.substring(dot + 1).toLowerCase()
-            for (var i = 0; i < nameFilters.length; ++i) {
-                if (!isDocumentFilter(nameFilters[i])
-                        && filterSuffixes(nameFilters[i]).indexOf(suffix) >= 0)
-                    return url
-            }
-        }
-        return withFilterSuffix(url, filter)
-    }
-
-    // Writes the export to target: the export options for the formats the export engine
-    // writes (a map sheet's GeoTIFF for a ".tif" with one sheet selected), the page's picture
-    // for the other picture formats.
+    // Writes the export to target: the export options for the formats that have them (a map
+    // sheet's GeoTIFF for a ".tif" with one sheet selected); the other picture formats are the
+    // current page at the document's resolution, through the same page exporter.
     function exportTo(target) {
-        var format = exportFormat(target)
-        var map = format === "tif" ? selectedMap() : null
-        if (map) {
-            zDialogSet.openExportDialog({ url: target, format: "geotiff", map: map,
+        var map = selectedMap()
+        var format = ExportRequest.optionsFormat(target, map !== null)
+        if (format === "geotiff") {
+            zDialogSet.openExportDialog({ url: target, format: format, map: map,
                                           done: dialog.exportDone })
             return
         }
@@ -194,22 +97,21 @@ ZFileDialog {
             return
         }
         waitingForExport = true
-        exportTarget = Zekra.toLocalFile(target)
-        Designer.saveAsPicture(target, true, false)
+        exportTarget = target
+        Designer.exportDocument(target, 0, 0, 0)
     }
 
     onAccepted: {
         // A dialog that reports no filter chose the one it showed first.
         var filter = selectedNameFilter !== "" ? selectedNameFilter
                                                : (nameFilters.length > 0 ? nameFilters[0] : "")
-        if (!isDocumentFilter(filter)) {
-            var stage = Designer.currentStage
-            if (stage && (stage.width > Document.maxPixelWidth
-                          || stage.height > Document.maxPixelHeight)) {
-                zDialogSet.openCommonTipDlg({ title: "提示", msg: "文档尺寸太大，无法输出！" })
+        if (!ExportRequest.isDocumentFilter(filter)) {
+            var refusal = ExportRequest.refusal(Designer.currentStage)
+            if (refusal !== "") {
+                zDialogSet.openCommonTipDlg({ title: "提示", msg: refusal })
                 return
             }
-            var target = exportFileOf(fileUrl, filter)
+            var target = ExportRequest.exportTarget(fileUrl, filter, nameFilters)
             if (Zekra.pathTaken(target)) {
                 // Declined, nothing is written and the pending command is kept, as after a
                 // rejected file choice.
@@ -227,20 +129,22 @@ ZFileDialog {
         }
         // A failed save keeps the command: running it (a quit, a close) would lose the
         // changes that could not be saved.
-        if (!History.save(withFilterSuffix(fileUrl, filter)))
+        if (!History.save(ExportRequest.withFilterSuffix(fileUrl, filter)))
             return
-        runPendingCommand()
+        ShellCommands.runPending()
     }
 
-    // A failed export keeps the pending command, as a failed save does.
+    // A failed export keeps the held command, as a failed save does.
     Connections {
         target: Designer
-        function onSaveAsPictureFinished(url, written) {
-            if (!dialog.waitingForExport || Zekra.toLocalFile(url) !== dialog.exportTarget)
+        function onExportFinished(ok, message) {
+            if (!dialog.waitingForExport)
                 return
             dialog.waitingForExport = false
-            if (written)
-                dialog.runPendingCommand()
+            if (ok)
+                dialog.exportDone(dialog.exportTarget, message)
+            else
+                dialog.reportExport(dialog.exportTarget, false)
         }
     }
 }

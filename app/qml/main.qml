@@ -496,24 +496,29 @@ Window {
         objectName: "remindDocumentSaveDlg"
         source: "qrc:/Dialog/qml/ZRemindToSaveDLG.qml"
 
-        property string pendingCommand: ""
-        property url needOpenUrl
-        property string needCreateGuid: ""
+        // The command ShellCommands holds, with its url or template GUID, for reading.
+        readonly property string pendingCommand: ShellCommands.pendingName
+        readonly property url needOpenUrl: ShellCommands.pendingUrl
+        readonly property string needCreateGuid: ShellCommands.pendingGuid
 
-        // Asks first when creating a document would discard unsaved changes; true when it
-        // has taken over.
+        // Asks first when creating a document would discard unsaved changes; true when the
+        // reminder has taken over.
         function checkCreateNewDocumentNeedSave() {
-            if (History.isSaved)
-                return false
-            pendingCommand = "NewDocument"
-            open()
-            return true
+            return !History.isSaved && !ShellCommands.ask(ShellCommands.New)
         }
+    }
 
-        onCreated: {
-            item.pendingCommand = pendingCommand
-            item.needOpenUrl = needOpenUrl
-            item.needCreateGuid = needCreateGuid
+    // The save reminder is shown for each command ShellCommands holds until the user answers.
+    Connections {
+        target: ShellCommands
+        function onSaveDecisionNeeded() { remindDocumentSaveDlg.open() }
+        function onNewDocumentRequested() { zDialogSet.openCreateNewDocumentDialog() }
+        // "确定" takes the entry whose file has gone off the recent list.
+        function onRecentDocumentGone(path, question) {
+            zDialogSet.openCommonOkCancelDialog({
+                msg: question,
+                yesButtonCallback: function () { Document.removeRecentDocument(path) }
+            })
         }
     }
 
@@ -677,11 +682,6 @@ Window {
     onClosing: {
         // The window never closes itself: the designer's queued quit ends the program.
         close.accepted = false
-        if (!History.isSaved) {
-            remindDocumentSaveDlg.pendingCommand = "Quit"
-            remindDocumentSaveDlg.open()
-        } else {
-            customQuit()
-        }
+        ShellCommands.ask(ShellCommands.Quit)
     }
 }

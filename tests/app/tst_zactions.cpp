@@ -130,7 +130,7 @@ void TestZActions::hideDialogs()
         dialog->setProperty("visible", false);
         QTRY_VERIFY(dialog.isNull());
     }
-    evaluate(QStringLiteral("remindDocumentSaveDlg.pendingCommand = ''"));
+    evaluate(QStringLiteral("ShellCommands.dropPending()"));
 }
 
 void TestZActions::initTestCase()

@@ -358,7 +358,7 @@ private slots:
             QVERIFY(!evaluate("History.isSaved").toBool());
             QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
                      button == "yesButton" ? QStringLiteral("Quit") : QString());
-            evaluate("saveFileDialog.pendingCommand = ''");
+            evaluate("ShellCommands.dropPending()");
             return;
         }
         if (written.isEmpty())
@@ -391,7 +391,7 @@ private slots:
         evaluate("saveFileDialog.openAsExportDocument(true)");
         QVERIFY(evaluate("saveFileDialog.isOpen").toBool());
         QCOMPARE(evaluate("saveFileDialog.title").toString(), QStringLiteral("导出"));
-        evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
+        evaluate("ShellCommands.hold(ShellCommands.Close)");
         const QUrl target = QUrl::fromLocalFile(files.filePath("picture"));
         QVERIFY(evaluate("saveFileDialog.answer('" + target.toString() + "', '图片文件 (*.bmp)')")
                     .toBool());
@@ -413,7 +413,7 @@ private slots:
         QVERIFY(!document().empty());
         evaluate("zDialogSet.messageLoader.item.close()");
         QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
-        evaluate("saveFileDialog.pendingCommand = ''");
+        evaluate("ShellCommands.dropPending()");
     }
 
     // The export dialog offers the picture formats first (PNG the default) and then PDF and
@@ -461,7 +461,7 @@ private slots:
                  (QStringList { "PDF 文档 (*.pdf)", "SVG 图形 (*.svg)" }));
         QCOMPARE(filters.first(), QStringLiteral("图片文件 (*.png)"));
         QCOMPARE(evaluate("saveFileDialog.selectedNameFilter").toString(), filters.first());
-        evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
+        evaluate("ShellCommands.hold(ShellCommands.Close)");
         const QUrl target = QUrl::fromLocalFile(files.filePath("picture"));
         QVERIFY(evaluate("saveFileDialog.answer('" + target.toString() + "', '" + filter + "')")
                     .toBool());
@@ -541,7 +541,7 @@ private slots:
         QVERIFY(!document().empty());
         QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
                  QStringLiteral("CloseDocument"));
-        evaluate("saveFileDialog.pendingCommand = ''");
+        evaluate("ShellCommands.dropPending()");
     }
 
     // A framed dialog draws its panel and title plate from their pictures: both loaded, the

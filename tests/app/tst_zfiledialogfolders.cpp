@@ -307,7 +307,7 @@ private slots:
         QString filter;
         if (what == QLatin1String("page")) {
             evaluate("saveFileDialog.openAsExportDocument(true)");
-            evaluate("saveFileDialog.pendingCommand = 'CloseDocument'");
+            evaluate("ShellCommands.hold(ShellCommands.Close)");
             filter = QStringLiteral("图片文件 (*.bmp)");
         } else {
             QVERIFY(addSelectedMapSheet(m_core.engine()));
@@ -349,7 +349,7 @@ private slots:
         if (what == QLatin1String("page")) {
             QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
                      QStringLiteral("CloseDocument"));
-            evaluate("saveFileDialog.pendingCommand = ''");
+            evaluate("ShellCommands.dropPending()");
         }
     }
 

@@ -16,6 +16,7 @@
 #include "document/ZSymbol.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZLayerListModel.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -47,6 +48,7 @@ private slots:
     void init();
     void cleanup();
 
+    void groupRowsFollowFoldingAndThePage();
     void selectSymbolByMouse_data();
     void selectSymbolByMouse();
     void controlThenShiftSelectsTheRange();
@@ -340,6 +342,36 @@ void TestZLayerManager::selectSymbolByMouse_data()
                                        << "";
     QTest::newRow("far past the end") << 900.0 << 3 << ""
                                       << "";
+}
+
+// The rows follow a group's folding and the page's symbols: the members shown, where each row
+// starts and which row a height hits.
+void TestZLayerManager::groupRowsFollowFoldingAndThePage()
+{
+    addSymbols(3);
+    ZSymbol *g = group({ QStringLiteral("S0"), QStringLiteral("S1") });
+    QVERIFY(g);
+    auto *rows = manager()->findChild<ZLayerListModel *>();
+    QVERIFY(rows);
+    QTRY_COMPARE(rowNames(), QStringList({ "S2", "G" }));
+    const auto members = [rows] {
+        return rows->index(1).data(ZLayerListModel::MembersRole).value<QList<QObject *>>().size();
+    };
+    QCOMPARE(rows->index(1).data(ZLayerListModel::GroupRole).toBool(), true);
+    QCOMPARE(members(), 2);
+    QCOMPARE(rows->rowTop(2), 80.0);
+    QCOMPARE(rows->rowAt(45).value(QStringLiteral("index")).toInt(), -2);
+
+    g->setExpand(false);
+    QCOMPARE(members(), 0);
+    QCOMPARE(rows->rowTop(2), 40.0);
+    QCOMPARE(rows->rowAt(45).value(QStringLiteral("index")).toInt(), 2);
+    g->setExpand(true);
+    QCOMPARE(members(), 2);
+
+    addSymbols(1);
+    QCOMPARE(rows->rowCount(), 3);
+    QVERIFY(rowNames().contains(QStringLiteral("S0")));
 }
 
 void TestZLayerManager::selectSymbolByMouse()

@@ -89,7 +89,7 @@ private slots:
                                           << "managerDialog.item"
                                           << "item.packageType === 8";
         QTest::newRow("remind to save")
-            << "remindDocumentSaveDlg.pendingCommand = ''; remindDocumentSaveDlg.open()"
+            << "ShellCommands.dropPending(); remindDocumentSaveDlg.open()"
             << "remindDocumentSaveDlg.item"
             << "item.yesButtonLabel === qsTr('Save') && !item.disableClose";
     }
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(!evaluate("History.isSaved").toBool());
         QCOMPARE(evaluate("saveFileDialog.pendingCommand").toString(),
                  QStringLiteral("CloseDocument"));
-        evaluate("saveFileDialog.pendingCommand = ''");
+        evaluate("ShellCommands.dropPending()");
         document().close();
     }
 

@@ -81,6 +81,8 @@ void TestZPageExporter::currentPageAtResolution_data()
     QTest::newRow("png at 150") << QStringLiteral("png") << 150.0 << QSize(1250, 938);
     QTest::newRow("jpg at 300") << QStringLiteral("jpg") << 300.0 << QSize(2500, 1875);
     QTest::newRow("tif at 72") << QStringLiteral("tif") << 72.0 << QSize(600, 450);
+    // Another format an image writer takes goes the same way.
+    QTest::newRow("bmp at 96") << QStringLiteral("bmp") << 96.0 << QSize(800, 600);
     // Larger than one tile in both directions.
     QTest::newRow("png at 600") << QStringLiteral("png") << 600.0 << QSize(5000, 3750);
 }
@@ -106,7 +108,8 @@ void TestZPageExporter::currentPageAtResolution()
     QImageReader reader(path);
     const QImage image = reader.read();
     QCOMPARE(image.size(), size);
-    // The resolution in the file: PNG pHYs, JPEG JFIF density, TIFF resolution tags.
+    // The resolution in the file: PNG pHYs, JPEG JFIF density, TIFF resolution tags, the BMP
+    // header's pixels per metre.
     const int dotsPerMeter = qRound(dpi / 0.0254);
     QVERIFY2(qAbs(image.dotsPerMeterX() - dotsPerMeter) <= 1,
              qPrintable(QString::number(image.dotsPerMeterX())));

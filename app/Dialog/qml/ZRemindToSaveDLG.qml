@@ -1,16 +1,18 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// Asks whether to save the document before a command that would discard unsaved changes, and
-// then carries out that pending command: "Save" saves (through the save file dialog when the
-// document has no location yet) and runs it, "Not save" runs it at once, "Cancel" drops it
-// (an open waiting for the answer is given up, and what it read let go).
+// Asks whether to save the document before the command ShellCommands holds, which would
+// discard unsaved changes, and gives the answer to it: "Save" saves (through the save file
+// dialog when the document has no location yet) and lets the command run, "Not save" lets it
+// run at once, "Cancel" drops it (an open waiting for the answer is given up, and what it read
+// let go).
 ZWarningDialog {
     id: dialog
 
-    property string pendingCommand: ""
-    property url needOpenUrl: ""
-    property string needCreateGuid: ""
+    // The command ShellCommands holds, with its url or template GUID, for reading.
+    readonly property string pendingCommand: ShellCommands.pendingName
+    readonly property url needOpenUrl: ShellCommands.pendingUrl
+    readonly property string needCreateGuid: ShellCommands.pendingGuid
 
     title: qsTr("Tips")
     msg: qsTr("Do you need to save the document ? ")
@@ -21,51 +23,22 @@ ZWarningDialog {
     disableCancel: false
     disableHelp: true
 
-    function runPendingCommand() {
-        var command = pendingCommand
-        var url = needOpenUrl
-        pendingCommand = ""
-        needOpenUrl = ""
-        if (command === "OpenDocument")
-            Designer.answerOpen(true)
-        else if (command === "NewDocument")
-            zDialogSet.openCreateNewDocumentDialog()
-        else if (command === "CreateDocument")
-            Designer.delayCreate(needCreateGuid)
-        else if (command === "CreateCanvas")
-            Designer.delayCreateByCanvas(zActions.newCanvasSize.width,
-                                         zActions.newCanvasSize.height)
-        else if (command === "CreateCanvasFromPicture")
-            Designer.delayCreateByCanvas(url)
-        else if (command === "CloseDocument")
-            Designer.delayClose()
-        else if (command === "Quit")
-            zMainWindow.customQuit()
-    }
-
     yesButtonCallback: function () {
-        if (Document.url.toString() !== "") {
-            // After a failed save the command is dropped: it would discard the changes.
-            if (History.save(""))
-                dialog.runPendingCommand()
-            else if (dialog.pendingCommand === "OpenDocument")
-                Designer.answerOpen(false)
-        } else {
-            saveFileDialog.pendingCommand = dialog.pendingCommand
-            saveFileDialog.needOpenUrl = dialog.needOpenUrl
-            saveFileDialog.needCreateGuid = dialog.needCreateGuid
+        if (Document.url.toString() === "") {
+            // The save file dialog lets the command run once the document is saved.
             saveFileDialog.openAsSaveDocument(false)
+            return
         }
-        dialog.pendingCommand = ""
-        dialog.needOpenUrl = ""
+        // After a failed save the command is dropped: it would discard the changes.
+        if (History.save(""))
+            ShellCommands.runPending()
+        else
+            ShellCommands.dropPending()
     }
 
     closeButtonCallback: function () {
-        dialog.runPendingCommand()
+        ShellCommands.runPending()
     }
 
-    onCancelButtonClicked: {
-        if (pendingCommand === "OpenDocument")
-            Designer.answerOpen(false)
-    }
+    onCancelButtonClicked: ShellCommands.dropPending()
 }

@@ -12,8 +12,16 @@ FocusScope {
     objectName: "layerManager"
 
     readonly property int rowHeight: 20
-    // The top-level symbols shown, refreshed while the manager is visible.
-    property var symbols: []
+    // The rows: the design page's symbols, with the members of expanded groups; they follow
+    // the page while the manager is visible.
+    ZLayerListModel {
+        id: layerModel
+        page: Designer.designPage
+        active: manager.visible
+        rowHeight: manager.rowHeight
+    }
+    // The top-level symbols shown, topmost first.
+    readonly property var symbols: layerModel.symbols
 
     property int lastClickSymbolIdx: -1
     property int dragingToIdx: -1
@@ -26,7 +34,6 @@ FocusScope {
     // Results of the last row lookup (selectSymbolByMouse).
     property var __currentSymbol: null
     property var __currentSubSymbol: null
-    property real __itemHeightSum: 0
 
     // The symbol a Control press selected, or the one it will deselect at the release.
     property var __waitingSelect: null
@@ -63,76 +70,23 @@ FocusScope {
                                               && !Designer.designPage.isStage
                                               && Designer.selectionType !== "Symbol"
 
-    function refresh() {
-        var page = Designer.designPage
-        symbols = page ? page.symbolChildren : []
-    }
-
-    function isGroup(symbol) {
-        return symbol && symbol.visual && symbol.visual.isPage ? true : false
-    }
-
-    function membersOf(symbol) {
-        return isGroup(symbol) && symbol.expand ? symbol.visual.symbolChildren : []
-    }
-
     function isValidRow(idx) {
         return idx >= 0 && idx < symbols.length
     }
 
-    // The row under height y of the list: -1 at or above the top, the symbol's index for a
-    // top-level row, -2 for a member row of an expanded group (the group becomes the current
-    // symbol and the member the current member), the symbol count past the last row.
+    // The row under height y of the list (ZLayerListModel.rowAt): its index, with the symbol
+    // and member rows kept as the current symbol and member.
     function selectSymbolByMouse(y) {
-        __currentSymbol = null
-        __currentSubSymbol = null
-        if (y <= 0)
-            return -1
-        var top = Math.floor(y / rowHeight) * rowHeight
-        var sum = 0
-        for (var i = 0; i < symbols.length; ++i) {
-            var symbol = symbols[i]
-            if (sum === top) {
-                __currentSymbol = symbol
-                __itemHeightSum = sum
-                return i
-            }
-            sum += rowHeight
-            var members = membersOf(symbol)
-            for (var j = 0; j < members.length; ++j) {
-                if (sum === top) {
-                    __currentSymbol = symbol
-                    __currentSubSymbol = members[j]
-                    __itemHeightSum = sum
-                    return -2
-                }
-                sum += rowHeight
-            }
-        }
-        __itemHeightSum = sum
-        return symbols.length
-    }
-
-    // The height at which the row of top-level symbol idx starts.
-    function rowTop(idx) {
-        var sum = 0
-        for (var i = 0; i < idx && i < symbols.length; ++i)
-            sum += rowHeight * (1 + membersOf(symbols[i]).length)
-        return sum
-    }
-
-    function anySelected() {
-        for (var i = 0; i < symbols.length; ++i) {
-            if (symbols[i].selected)
-                return true
-        }
-        return false
+        var hit = layerModel.rowAt(y)
+        __currentSymbol = hit.symbol
+        __currentSubSymbol = hit.member
+        return hit.index
     }
 
     // Selects the rows from the last clicked one to idx (both included) whose symbols lie on
     // the design page; with no last clicked row only idx, which becomes the last clicked.
     function selectRange(idx) {
-        if (!anySelected())
+        if (!layerModel.anySelected())
             lastClickSymbolIdx = -1
         Designer.unselectAll()
         if (lastClickSymbolIdx < 0 || lastClickSymbolIdx >= symbols.length) {
@@ -195,15 +149,6 @@ FocusScope {
         }
     }
 
-    // The drop target under height y: -1 above the list, else a top-level row (a member row
-    // counts as its group's, anything past the end as the last row).
-    function dragTargetAt(y) {
-        var idx = selectSymbolByMouse(y)
-        if (idx === -2)
-            return symbols.indexOf(__currentSymbol)
-        return Math.min(idx, symbols.length - 1)
-    }
-
     function moveList(mouse) {
         if (pressedForLocked || pressedForVisible) {
             sweepAt(mouse.y)
@@ -211,7 +156,7 @@ FocusScope {
         }
         if (!__canDrag || symbols.length <= 1)
             return
-        dragingToIdx = dragTargetAt(mouse.y)
+        dragingToIdx = layerModel.dropTargetAt(mouse.y)
         isDraging = true
         __dragViewY = mouse.y + rowsColumn.y - flick.contentY
         var view = flick.height
@@ -237,7 +182,7 @@ FocusScope {
             flick.contentY = Math.min(last, flick.contentY + 20)
         else if (__scrollDirection < 0 && flick.contentY > 10)
             flick.contentY = Math.max(0, flick.contentY - 20)
-        dragingToIdx = dragTargetAt(__dragViewY + flick.contentY - rowsColumn.y)
+        dragingToIdx = layerModel.dropTargetAt(__dragViewY + flick.contentY - rowsColumn.y)
     }
 
     function clearClickTaken() {
@@ -315,7 +260,7 @@ FocusScope {
     // the design page (a symbol is selected only on the design page), then the member alone is
     // selected. Nothing happens for a locked group or member.
     function selectMember(group, member) {
-        if (!group || !member || group.locked || member.locked || !isGroup(group))
+        if (!group || !member || group.locked || member.locked || !layerModel.isGroup(group))
             return
         if (Designer.designPage !== group.visual)
             Designer.designPage = group.visual
@@ -334,7 +279,7 @@ FocusScope {
                 Designer.editSymbol = symbol
                 Designer.enterEdit()
             }
-        } else if (idx === -2 && !__currentSymbol.locked && isGroup(__currentSymbol)) {
+        } else if (idx === -2 && !__currentSymbol.locked && layerModel.isGroup(__currentSymbol)) {
             Designer.designPage = __currentSymbol.visual
         }
     }
@@ -345,11 +290,7 @@ FocusScope {
         pressedForVisible = true
         pressedSymbolVisible = symbol.visibleVs
         if (symbol.selected) {
-            var selected = []
-            for (var i = 0; i < symbols.length; ++i) {
-                if (symbols[i].selected)
-                    selected.push(symbols[i])
-            }
+            var selected = layerModel.selectedSymbols()
             for (var k = 0; k < selected.length; ++k) {
                 selected[k].visibleVs = !pressedSymbolVisible
                 selected[k].selected = false
@@ -364,10 +305,9 @@ FocusScope {
         pressedForLocked = true
         pressedSymbolLocked = symbol.locked
         if (symbol.selected) {
-            for (var i = 0; i < symbols.length; ++i) {
-                if (symbols[i].selected)
-                    symbols[i].locked = !pressedSymbolLocked
-            }
+            var selected = layerModel.selectedSymbols()
+            for (var i = 0; i < selected.length; ++i)
+                selected[i].locked = !pressedSymbolLocked
         } else {
             symbol.locked = !symbol.locked
         }
@@ -397,7 +337,7 @@ FocusScope {
         var idx = symbols.indexOf(selection[0])
         if (idx < 0)
             return
-        var top = rowsColumn.y + rowTop(idx)
+        var top = rowsColumn.y + layerModel.rowTop(idx)
         var last = Math.max(0, flick.contentHeight - flick.height)
         if (top < flick.contentY)
             flick.contentY = Math.max(0, top - 2 * rowHeight)
@@ -456,25 +396,11 @@ FocusScope {
         menu.show(0, -menu.height)
     }
 
-    onVisibleChanged: {
-        if (visible)
-            refresh()
-    }
-    Component.onCompleted: refresh()
     Component.onDestruction: closeBlenderMenu()
 
     Connections {
         target: Designer
-        function onDesignPageChanged() { manager.refresh() }
         function onSymbolSelectionChanged() { manager.keepSelectionInView() }
-    }
-    Connections {
-        target: Designer.designPage
-        ignoreUnknownSignals: true
-        function onSymbolChildrenChanged() {
-            if (manager.visible)
-                manager.refresh()
-        }
     }
 
     Timer {
@@ -563,14 +489,13 @@ FocusScope {
                 width: flick.width
 
                 Repeater {
-                    model: manager.symbols
+                    model: layerModel
 
                     Column {
                         id: entry
-                        readonly property var symbol: modelData
-                        readonly property bool group: manager.isGroup(symbol)
-                        readonly property var members: group && symbol.expand
-                                                       ? symbol.visual.symbolChildren : []
+                        readonly property var symbol: model.symbol
+                        readonly property bool group: model.group
+                        readonly property var members: model.members
                         width: rowsColumn.width
 
                         Item {
@@ -748,7 +673,7 @@ FocusScope {
             width: flick.width + 10
             height: 20
             y: flick.y + rowsColumn.y - flick.contentY - height / 2
-               + (manager.dragingToIdx < 0 ? 0 : manager.rowTop(manager.dragingToIdx + 1))
+               + (manager.dragingToIdx < 0 ? 0 : layerModel.rowTop(manager.dragingToIdx + 1))
 
             Image {
                 anchors.left: parent.left

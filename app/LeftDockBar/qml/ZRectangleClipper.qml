@@ -16,14 +16,19 @@ ZTool {
     id: clipper
     name: "RectangleClipper"
 
+    // The crop rectangle and its handles; the tool forwards its gestures to it.
+    ZCropFrame {
+        id: cropFrame
+        view: Explorer
+    }
     // The crop rectangle in stage coordinates, never narrower or lower than 1.
-    property rect __outputPosition: Qt.rect(0, 0, 1, 1)
+    readonly property alias __outputPosition: cropFrame.output
     // The same rectangle in the tool's (the page view's) coordinates.
-    property rect __showPosition: Qt.rect(0, 0, 1, 1)
+    readonly property alias __showPosition: cropFrame.shown
     // True from installation until the user first changes the rectangle.
-    property bool __isInitSize: true
+    readonly property alias __isInitSize: cropFrame.initialSize
     // The aspect lock of the command bar.
-    property bool __lockRatio: false
+    property alias __lockRatio: cropFrame.lockRatio
     // The object held by the mouse: a handle's name, "rect" (the crop rectangle), "area"
     // (outside everything) or "" when nothing is pressed.
     property string __pressedObject: ""
@@ -32,219 +37,27 @@ ZTool {
     // The stage whose clipping the installation turned on.
     property QtObject __clippedStage: null
 
-    readonly property int __handleThin: 5
-    readonly property int __handleLong: 20
     readonly property string __hintText: "按住Shift以中心为原点缩放，按住Control进行高宽等比约束"
 
-    // Hit-test order of the handles; the crop rectangle comes after them.
-    readonly property var __handleNames: ["left", "leftTop", "leftBottom", "right", "rightTop",
-        "rightBottom", "top", "topLeft", "topRight", "bottom", "bottomLeft", "bottomRight"]
-
-    // --- The rectangle ---
-
-    function __setOutput(x, y, w, h) {
-        __outputPosition = Qt.rect(x, y, Math.max(1, w), Math.max(1, h))
-        __updateShowPosition()
-    }
-
-    function __updateShowPosition() {
-        var r = __outputPosition
-        var topLeft = Explorer.mapFromStage(Qt.point(r.x, r.y))
-        var bottomRight = Explorer.mapFromStage(Qt.point(r.x + r.width, r.y + r.height))
-        __showPosition = Qt.rect(topLeft.x, topLeft.y, bottomRight.x - topLeft.x,
-                                 bottomRight.y - topLeft.y)
-    }
-
-    // Changes the rectangle in view terms: the view rectangle grown by the four amounts is
-    // mapped into the stage. With aboutCentre only its size is taken, about the old centre.
-    function moveShowPosition(left, top, right, bottom, aboutCentre) {
-        var v = __showPosition
-        var topLeft = Explorer.mapToStage(Qt.point(v.x - left, v.y - top))
-        var bottomRight = Explorer.mapToStage(Qt.point(v.x + v.width + right,
-                                                       v.y + v.height + bottom))
-        var w = bottomRight.x - topLeft.x
-        var h = bottomRight.y - topLeft.y
-        if (aboutCentre) {
-            var r = __outputPosition
-            var cx = r.x + r.width / 2
-            var cy = r.y + r.height / 2
-            w = Math.max(1, w)
-            h = Math.max(1, h)
-            __setOutput(cx - w / 2, cy - h / 2, w, h)
-        } else {
-            __setOutput(topLeft.x, topLeft.y, w, h)
-        }
-        __isInitSize = false
-    }
-
-    // A new size about the rectangle's centre.
-    function __setCentredSize(w, h) {
-        var r = __outputPosition
-        w = Math.max(1, w)
-        h = Math.max(1, h)
-        __setOutput(r.x + r.width / 2 - w / 2, r.y + r.height / 2 - h / 2, w, h)
-        __isInitSize = false
-    }
-
-    // The command bar's width; with the aspect lock the height follows in proportion.
-    function setCropWidth(w) {
-        var r = __outputPosition
-        w = Math.max(1, w)
-        __setCentredSize(w, __lockRatio ? r.height * w / r.width : r.height)
-    }
-
-    // The command bar's height; with the aspect lock the width follows in proportion.
-    function setCropHeight(h) {
-        var r = __outputPosition
-        h = Math.max(1, h)
-        __setCentredSize(__lockRatio ? r.width * h / r.height : r.width, h)
-    }
-
-    function swapSize() {
-        __setCentredSize(__outputPosition.height, __outputPosition.width)
-    }
-
-    // --- Handles ---
-
-    // The handle's rectangle in the tool's coordinates.
-    function handleRect(name) {
-        var r = __showPosition
-        var t = __handleThin, l = __handleLong
-        var right = r.x + r.width, bottom = r.y + r.height
-        switch (name) {
-        case "left": return Qt.rect(r.x - t, r.y + r.height / 2 - l / 2, t, l)
-        case "right": return Qt.rect(right, r.y + r.height / 2 - l / 2, t, l)
-        case "top": return Qt.rect(r.x + r.width / 2 - l / 2, r.y - t, l, t)
-        case "bottom": return Qt.rect(r.x + r.width / 2 - l / 2, bottom, l, t)
-        case "leftTop": return Qt.rect(r.x - t, r.y - t, t, l)
-        case "leftBottom": return Qt.rect(r.x - t, bottom + t - l, t, l)
-        case "rightTop": return Qt.rect(right, r.y - t, t, l)
-        case "rightBottom": return Qt.rect(right, bottom + t - l, t, l)
-        case "topLeft": return Qt.rect(r.x - t, r.y - t, l, t)
-        case "topRight": return Qt.rect(right + t - l, r.y - t, l, t)
-        case "bottomLeft": return Qt.rect(r.x - t, bottom, l, t)
-        case "bottomRight": return Qt.rect(right + t - l, bottom, l, t)
-        }
-        return Qt.rect(0, 0, 0, 0)
-    }
-
-    function handleCursor(name) {
-        switch (name) {
-        case "left": case "right": return ZExplorer.CT_HORIZONTALSCALE
-        case "top": case "bottom": return ZExplorer.CT_VERTICALSCALE
-        case "leftTop": case "rightBottom": case "topLeft": case "bottomRight":
-            return ZExplorer.CT_RIGHTSCALE
-        case "rect": return ZExplorer.CT_MOVE
-        case "area": return ZExplorer.CT_PAN
-        }
-        return ZExplorer.CT_LEFTSCALE
-    }
-
-    function __strictlyInside(r, x, y) {
-        return x > r.x && x < r.x + r.width && y > r.y && y < r.y + r.height
-    }
 
     // The object under (x, y): a handle, "rect", "bar" (the command bar, with withBar) or
     // "area".
     function objectAt(x, y, withBar) {
-        for (var i = 0; i < __handleNames.length; ++i) {
-            if (__strictlyInside(handleRect(__handleNames[i]), x, y))
-                return __handleNames[i]
-        }
-        if (__strictlyInside(__showPosition, x, y))
-            return "rect"
-        if (withBar && __strictlyInside(Qt.rect(commandBar.x, commandBar.y, commandBar.width,
-                                                commandBar.height), x, y))
+        var found = cropFrame.objectAt(x, y)
+        if (found === "area" && withBar && x > commandBar.x && x < commandBar.x + commandBar.width
+                && y > commandBar.y && y < commandBar.y + commandBar.height)
             return "bar"
-        return "area"
-    }
-
-    // Drags the named handle (or "rect") by (dx, dy) view pixels. keepAspect makes the other
-    // axis follow in the rectangle's proportion; aboutCentre doubles the displacement along
-    // the resized axes and keeps the centre.
-    function dragHandle(name, dx, dy, keepAspect, aboutCentre) {
-        var r = __showPosition
-        var ratio = r.width !== 0 ? r.height / r.width : 1
-        var inverse = r.height !== 0 ? r.width / r.height : 1
-        // For a corner, the larger displacement leads; sign +1 when the opposite corner stays
-        // in place with both amounts growing together, -1 when they grow oppositely.
-        function corner(sign) {
-            if (!keepAspect)
-                return
-            if (Math.abs(dx) > Math.abs(dy))
-                dy = sign * dx * ratio
-            else
-                dx = sign * dy * inverse
-        }
-        var a
-        switch (name) {
-        case "rect":
-            moveShowPosition(-dx, -dy, dx, dy, false)
-            return
-        case "left":
-            dy = keepAspect ? dx * ratio : 0
-            a = [-dx, -dy / 2, 0, -dy / 2]
-            break
-        case "right":
-            dy = keepAspect ? dx * ratio : 0
-            a = [0, dy / 2, dx, dy / 2]
-            break
-        case "top":
-            dx = keepAspect ? dy * inverse : 0
-            a = [-dx / 2, -dy, -dx / 2, 0]
-            break
-        case "bottom":
-            dx = keepAspect ? dy * inverse : 0
-            a = [dx / 2, 0, dx / 2, dy]
-            break
-        case "leftTop": case "topLeft":
-            corner(1)
-            a = [-dx, -dy, 0, 0]
-            break
-        case "leftBottom": case "bottomLeft":
-            corner(-1)
-            a = [-dx, 0, 0, dy]
-            break
-        case "rightTop": case "topRight":
-            corner(-1)
-            a = [0, -dy, dx, 0]
-            break
-        case "rightBottom": case "bottomRight":
-            corner(1)
-            a = [0, 0, dx, dy]
-            break
-        default:
-            return
-        }
-        if (aboutCentre)
-            moveShowPosition(2 * a[0], 2 * a[1], 2 * a[2], 2 * a[3], true)
-        else
-            moveShowPosition(a[0], a[1], a[2], a[3], false)
-    }
-
-    // Pans the page by (dx, dy) view pixels; the rectangle keeps its place on screen, so
-    // another part of the stage comes under it.
-    function panBy(dx, dy) {
-        Explorer.setPagePosition(Explorer.pageZoomRatio, Explorer.pageOffsetX + dx,
-                                 Explorer.pageOffsetY + dy)
-        moveShowPosition(dx, dy, -dx, -dy, false)
+        return found
     }
 
     // --- Results ---
 
-    // The grab as a rectangle of whole stage pixels.
-    function __grabRect() {
-        var r = __outputPosition
-        return Qt.rect(Math.round(r.x), Math.round(r.y), Math.max(1, Math.round(r.width)),
-                       Math.max(1, Math.round(r.height)))
-    }
-
     function clipToPicture() {
-        Designer.clipStageByRect(__grabRect(), "", clipButton, "clipComplete")
+        Designer.clipStageByRect(cropFrame.grabRect(), "", clipButton, "clipComplete")
     }
 
     function clipAndOpen() {
-        Designer.clipStageByRect(__grabRect(), "", openButton, "clipComplete")
+        Designer.clipStageByRect(cropFrame.grabRect(), "", openButton, "clipComplete")
     }
 
     function saveToFile() {
@@ -257,39 +70,11 @@ ZTool {
         saveDialog.open()
     }
 
-    // The suffixes a name filter such as "PNG (*.png)" names, in order, lower case.
-    function __filterSuffixes(filter) {
-        var suffixes = []
-        var pattern = /\*\.([A-Za-z0-9_]+)/g
-        var match
-        while ((match = pattern.exec(String(filter))) !== null)
-            suffixes.push(match[1].toLowerCase())
-        return suffixes
-    }
-
-    // url with the first suffix of filter appended when its file name ends in none of them,
-    // so that the picture is found again by its type.
-    function withFilterSuffix(url, filter) {
-        var suffixes = __filterSuffixes(filter)
-        var path = Zekra.toLocalFile(url)
-        if (suffixes.length === 0 || path === "")
-            return url
-        var name = path.substring(path.lastIndexOf("/") + 1)
-        var dot = name.lastIndexOf(".")
-        if (dot > 0 && suffixes.indexOf(name.substring(dot + 1).toLowerCase()) >= 0)
-            return url
-        return Zekra.fromLocalFile(path + "." + suffixes[0])
-    }
-
     // --- Install and uninstall ---
 
     onInstall: {
         var stage = Designer.currentStage
-        if (stage)
-            __setOutput(0, 0, stage.width, stage.height)
-        else
-            __setOutput(0, 0, 1, 1)
-        __isInitSize = true
+        cropFrame.reset(stage ? Qt.size(stage.width, stage.height) : Qt.size(1, 1))
         __pressedObject = ""
         rubberBand.visible = false
         mainArea.forceActiveFocus()
@@ -320,11 +105,6 @@ ZTool {
         else if (Designer.currentStage)
             Designer.currentStage.clip = false
         __clippedStage = null
-    }
-
-    Connections {
-        target: Explorer
-        function onViewPositionChanged() { clipper.__updateShowPosition() }
     }
 
     // Everything the tool shows; hidden while it is not installed (it then sits in the tools
@@ -404,9 +184,9 @@ ZTool {
         }
 
         Repeater {
-            model: clipper.__handleNames
+            model: cropFrame
             Rectangle {
-                readonly property rect place: clipper.handleRect(modelData)
+                readonly property rect place: model.rect
                 x: place.x
                 y: place.y
                 width: place.width
@@ -434,7 +214,7 @@ ZTool {
                 if (pressed === "") {
                     var hovered = clipper.objectAt(mouse.x, mouse.y, true)
                     Explorer.setCursor(hovered === "bar" ? ZExplorer.CT_SYSTEMNORMAL
-                                                         : clipper.handleCursor(hovered), true)
+                                                         : cropFrame.handleCursor(hovered), true)
                     return
                 }
                 var dx = mouse.x - clipper.__lastX
@@ -444,10 +224,10 @@ ZTool {
                 if (dx === 0 && dy === 0)
                     return
                 if (pressed === "area") {
-                    clipper.panBy(dx, dy)
+                    cropFrame.panBy(dx, dy)
                     return
                 }
-                clipper.dragHandle(pressed, dx, dy,
+                cropFrame.dragHandle(pressed, dx, dy,
                                    (mouse.modifiers & Qt.ControlModifier) || clipper.__lockRatio,
                                    (mouse.modifiers & Qt.ShiftModifier) !== 0)
             }
@@ -468,10 +248,10 @@ ZTool {
 
             Keys.onPressed: {
                 switch (event.key) {
-                case Qt.Key_Left: clipper.moveShowPosition(1, 0, -1, 0, false); break
-                case Qt.Key_Right: clipper.moveShowPosition(-1, 0, 1, 0, false); break
-                case Qt.Key_Up: clipper.moveShowPosition(0, 1, 0, -1, false); break
-                case Qt.Key_Down: clipper.moveShowPosition(0, -1, 0, 1, false); break
+                case Qt.Key_Left: cropFrame.growShown(1, 0, -1, 0, false); break
+                case Qt.Key_Right: cropFrame.growShown(-1, 0, 1, 0, false); break
+                case Qt.Key_Up: cropFrame.growShown(0, 1, 0, -1, false); break
+                case Qt.Key_Down: cropFrame.growShown(0, -1, 0, 1, false); break
                 }
                 event.accepted = true
             }
@@ -517,14 +297,8 @@ ZTool {
             }
             onReleased: {
                 rubberBand.visible = false
-                var topLeft = Explorer.mapToStage(Qt.point(rubberBand.x, rubberBand.y))
-                var bottomRight = Explorer.mapToStage(
-                    Qt.point(rubberBand.x + rubberBand.width, rubberBand.y + rubberBand.height))
-                clipper.__setOutput(Math.min(topLeft.x, bottomRight.x),
-                                    Math.min(topLeft.y, bottomRight.y),
-                                    Math.abs(bottomRight.x - topLeft.x),
-                                    Math.abs(bottomRight.y - topLeft.y))
-                clipper.__isInitSize = false
+                cropFrame.drawShown(Qt.rect(rubberBand.x, rubberBand.y, rubberBand.width,
+                                            rubberBand.height))
             }
             onCanceled: rubberBand.visible = false
         }
@@ -588,7 +362,7 @@ ZTool {
                     minimumValue: 1
                     maximumValue: Document.maxPixelWidth
                     canSetMeasurement: true
-                    onUpdateValue: clipper.setCropWidth(newValue)
+                    onUpdateValue: cropFrame.setCropWidth(newValue)
                 }
                 Column {
                     anchors.verticalCenter: parent.verticalCenter
@@ -615,7 +389,7 @@ ZTool {
                             id: swapArea
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: clipper.swapSize()
+                            onClicked: cropFrame.swapSize()
                         }
                     }
                 }
@@ -628,7 +402,7 @@ ZTool {
                     minimumValue: 1
                     maximumValue: Document.maxPixelHeight
                     canSetMeasurement: true
-                    onUpdateValue: clipper.setCropHeight(newValue)
+                    onUpdateValue: cropFrame.setCropHeight(newValue)
                 }
                 ZSampleDialogButton {
                     id: clipButton
@@ -677,7 +451,7 @@ ZTool {
         objectName: "clipperPresetBubble"
         parentItem: presetLink
         popupByItem: presetLink
-        onItemSelected: clipper.__setCentredSize(size.width, size.height)
+        onItemSelected: cropFrame.setCentredSize(size.width, size.height)
     }
 
     ZFileDialog {
@@ -696,8 +470,10 @@ ZTool {
         onAccepted: {
             var filter = selectedNameFilter !== "" ? selectedNameFilter
                                                    : (nameFilters.length > 0 ? nameFilters[0] : "")
-            target = clipper.withFilterSuffix(fileUrl, filter)
-            Designer.clipStageByRect(clipper.__grabRect(), target, saveDialog, "clipWritten")
+            // A name without the filter's suffix gets it, so that the picture is found again
+            // by its type.
+            target = ExportRequest.withFilterSuffix(fileUrl, filter)
+            Designer.clipStageByRect(cropFrame.grabRect(), target, saveDialog, "clipWritten")
         }
     }
 }

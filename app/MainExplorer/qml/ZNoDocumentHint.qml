@@ -16,9 +16,11 @@ Item {
     readonly property var recent: Document.empty ? Document.recentDocuments.slice(0, recentMax)
                                                  : []
 
-    // Opens a recent document as File, Open does with the chosen file.
+    // Opens a recent document as the recent menu does: judged first (an entry whose file has
+    // gone is offered to be taken off the list), then as File, Open does with the chosen file.
     function openRecent(path) {
-        zActions.openDocumentWidthUrl(Zekra.fromLocalFile(path))
+        if (ShellCommands.judgeRecent(path) === ShellCommands.RecentOpens)
+            zActions.openDocumentWidthUrl(Zekra.fromLocalFile(path))
     }
 
     Rectangle {

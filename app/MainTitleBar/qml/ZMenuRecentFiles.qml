@@ -13,19 +13,12 @@ ZMenu {
     enabled: Document.recentDocuments.length > 0
 
     // Opens the recent document at path (a local path) as every document is opened: not
-    // twice, and not over unsaved changes without asking. A file that has gone is not tried:
-    // the user is told and may take it out of the list.
+    // twice (the open one is told so), and not over unsaved changes without asking. An entry
+    // whose file has gone is not tried (ShellCommands.judgeRecent tells the user).
     function openRecent(path) {
-        var url = Zekra.fromLocalFile(path)
-        if (url.toString() !== Document.url.toString() && !Document.recentDocumentExists(path)) {
-            zDialogSet.openCommonOkCancelDialog({
-                msg: "找不到文件：" + path
-                     + "\n它可能已被移动或删除。是否将它从最近使用的文档中移除？",
-                yesButtonCallback: function () { Document.removeRecentDocument(path) }
-            })
-            return
-        }
-        zActions.openDocumentWidthUrl(url)
+        var judged = ShellCommands.judgeRecent(path)
+        if (judged === ShellCommands.RecentOpens || judged === ShellCommands.RecentAlreadyOpen)
+            zActions.openDocumentWidthUrl(Zekra.fromLocalFile(path))
     }
 
     Instantiator {

@@ -4,8 +4,8 @@ import Zekra 1.0
 // The recent documents of the welcome dialog: a new-document tile, then one preview tile per
 // recently opened document, newest first, its file name under its preview. A click on a tile
 // opens its document (or, for the document already open, only shows it, saying so when its
-// file has gone since); its delete button takes it off the list. done() asks
-// the dialog to close.
+// file has gone since); its delete button takes it off the list. done() asks the dialog to
+// close.
 Item {
     id: panel
 
@@ -13,20 +13,20 @@ Item {
 
     readonly property real sideMargin: 45 * width / 362
 
-    // Opens a recent document as the user asked for it: the open one is only shown; any other
-    // goes the way of every open (zActions.openDocumentWidthUrl: refused when it cannot be
-    // read, a question first when it reads only in part, then the save reminder when there are
-    // unsaved changes). The dialog closes once the open goes on at once.
+    // Opens a recent document as the user asked for it, judged as every recent entry is
+    // (ShellCommands.judgeRecent: the open one is only shown, saying so when its file has gone;
+    // one whose file has gone is offered to be taken off the list); any other goes the way of
+    // every open (zActions.openDocumentWidthUrl: refused when it cannot be read, a question
+    // first when it reads only in part, then the save reminder when there are unsaved
+    // changes). The dialog closes once the open goes on at once.
     function openRecent(path) {
-        var url = Zekra.fromLocalFile(path)
-        if (url.toString() === Document.url.toString()) {
+        var judged = ShellCommands.judgeRecent(path)
+        if (judged === ShellCommands.RecentAlreadyOpen
+                || judged === ShellCommands.RecentOpenCopyOnly)
             uiManager.topPanelName = ""
-            // A file gone since it was opened: what is open is now the only copy.
-            if (!Document.recentDocumentExists(path))
-                zActions.warnAlreadyOpen()
+        if (judged !== ShellCommands.RecentOpens)
             return
-        }
-        zActions.openDocumentWidthUrl(url, function () {
+        zActions.openDocumentWidthUrl(Zekra.fromLocalFile(path), function () {
             // The dialog may have gone while a question was open.
             if (panel)
                 panel.done()
