@@ -64,8 +64,8 @@ KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
 EXCEPTION_LINES = 0
 # Dependencies by name that remain in ZekraCore/ (see BY_NAME): the number of each, pinned. Lower
 # a pin with every site removed; a pin is never raised.
-PIN_INHERITS = 8
-PIN_INVOKE_METHOD = 18
+PIN_INHERITS = 0
+PIN_INVOKE_METHOD = 9
 PIN_SIGNAL = 3
 PIN_CONTEXT_LOOKUP = 6
 

@@ -618,3 +618,8 @@ QUrl saveCanvasImage(const QImage &image)
     }
     return QUrl::fromLocalFile(path);
 }
+
+ZDefaultNames::Kind ZCanvas::symbolKind() const
+{
+    return ZDefaultNames::Kind::Canvas;
+}

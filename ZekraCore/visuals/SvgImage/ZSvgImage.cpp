@@ -165,3 +165,8 @@ void ZSvgImage::onSymbolParentChanged()
     // A symbol placed on a shown page where it already stands moves no more: fit now.
     updateView();
 }
+
+ZDefaultNames::Kind ZSvgImage::symbolKind() const
+{
+    return ZDefaultNames::Kind::VectorGraphic;
+}
