@@ -65,9 +65,9 @@ EXCEPTION_LINES = 0
 # Dependencies by name that remain in ZekraCore/ (see BY_NAME): the number of each, pinned. Lower
 # a pin with every site removed; a pin is never raised.
 PIN_INHERITS = 0
-PIN_INVOKE_METHOD = 9
+PIN_INVOKE_METHOD = 4
 PIN_SIGNAL = 3
-PIN_CONTEXT_LOOKUP = 6
+PIN_CONTEXT_LOOKUP = 0
 
 # Names of compare and pixel helpers: a test that defines a function of such a name keeps a
 # private copy of a shared rule. Besides these patterns, every function returning bool or int
