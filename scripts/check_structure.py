@@ -66,7 +66,7 @@ EXCEPTION_LINES = 0
 # a pin with every site removed; a pin is never raised.
 PIN_INHERITS = 0
 PIN_INVOKE_METHOD = 4
-PIN_SIGNAL = 3
+PIN_SIGNAL = 0
 PIN_CONTEXT_LOOKUP = 0
 
 # Names of compare and pixel helpers: a test that defines a function of such a name keeps a

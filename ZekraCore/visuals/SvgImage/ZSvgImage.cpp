@@ -23,7 +23,7 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZSvgImage::onSymbolParentChanged);
-    m_painter->connectRefreshes([this] { forceUpdateView(); });
+    m_painter->connectRefreshes([this] { updateView(); }, [this] { forceUpdateView(); });
     connect(this, &ZSymbolVisual::resetEditorRect, this, &ZSvgImage::onResetEditorRect);
 
     // A symbol given here was taken before the connection above existed.
