@@ -2,6 +2,7 @@
 
 #include "canvas/ZCanvasEditor.h"
 #include "document/ZEditor.h"
+#include "document/ZSymbolFrame.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -327,8 +328,8 @@ QRectF ZCanvas::ownBox() const
 {
     QRectF box = bbxOnSelf();
     const QQuickItem *parent = parentItem();
-    if (parent && isClass(parent, "ZSymbolFrame")) {
-        const int margins = int(parent->property("margins").toDouble());
+    if (const auto *frame = qobject_cast<const ZSymbolFrame *>(parent)) {
+        const int margins = int(frame->margins());
         box.adjust(margins, margins, -margins, -margins);
     }
     return box;

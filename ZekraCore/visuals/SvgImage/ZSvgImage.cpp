@@ -81,8 +81,8 @@ QRectF ZSvgImage::bbxOnSelf() const
 {
     QRectF box = pictureRect();
     const QQuickItem *parent = parentItem();
-    if (parent && isClass(parent, "ZSymbolFrame")) {
-        const int margins = int(static_cast<const ZSymbolFrame *>(parent)->margins());
+    if (const auto *frame = qobject_cast<const ZSymbolFrame *>(parent)) {
+        const int margins = int(frame->margins());
         box.adjust(-margins, -margins, margins, margins);
     }
     return box;
