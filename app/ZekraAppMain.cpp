@@ -1,5 +1,6 @@
 #include "ZekraAppMain.h"
 
+#include "ZAppShell.h"
 #include "ZCommandLineExport.h"
 #include "ZStartupWarmUp.h"
 #include "ZWindowFocus.h"
@@ -401,6 +402,8 @@ int zekraAppMain(int &argc, char **argv)
     auto *pageView = new ZExplorer();
     pageView->QObject::setParent(s_engine);
 
+    // The main window answers the core's requests to the shell.
+    ZAppShell::attach(s_engine);
     // The load finishes the compile started above.
     s_engine->load(mainWindowUrl());
     compiling.reset();

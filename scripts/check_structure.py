@@ -64,10 +64,11 @@ KNOWN_TEMPLATES = "ZekraCore/document/ZKnownTemplates.h"
 EXCEPTION_LINES = 0
 # Dependencies by name that remain in ZekraCore/ (see BY_NAME): the number of each, pinned. Lower
 # a pin with every site removed; a pin is never raised.
-PIN_INHERITS = 8
-PIN_INVOKE_METHOD = 18
-PIN_SIGNAL = 3
-PIN_CONTEXT_LOOKUP = 6
+PIN_INHERITS = 0
+PIN_INVOKE_METHOD = 4
+PIN_SIGNAL = 0
+PIN_CONTEXT_LOOKUP = 0
+PIN_IS_CLASS = 16
 
 # Names of compare and pixel helpers: a test that defines a function of such a name keeps a
 # private copy of a shared rule. Besides these patterns, every function returning bool or int
@@ -388,20 +389,22 @@ def call_arguments(text, open_at):
     return arguments
 
 
-# Dependencies by name in ZekraCore/, each counted and pinned (PINS): a class tested by its name,
-# a method called by a literal name, an old-style connection and a context property looked up
-# by a literal name. (key, what, the call's name and the argument that must hold a literal.)
+# Dependencies by name in ZekraCore/, each counted and pinned (PINS): a class tested by its name
+# (inherits, or isClass of the grabbable items), a method called by a literal name, an old-style
+# connection and a context property looked up by a literal name. (key, what, the call's name and the argument that must hold a literal.)
 BY_NAME = (("inherits", 'inherits("Z...")', ("inherits", 0)),
            ("invoke_method", "literal invokeMethod names", ("invokeMethod", 1)),
            ("signal", "SIGNAL( connections", ("SIGNAL", None)),
-           ("context_lookup", "context lookups by name", ("contextProperty", 0)))
+           ("context_lookup", "context lookups by name", ("contextProperty", 0)),
+           ("is_class", 'isClass(..., "Z...")', ("isClass", 1)))
 PINS = {}
 
 
 def by_name_sites(tree):
     """For each kind of BY_NAME, the "<path>:<line>" of every site in ZekraCore/."""
     sites = {key: [] for key, _, _ in BY_NAME}
-    calls = re.compile(r"\b(inherits|invokeMethod|SIGNAL|contextProperty|contextObject)\s*\(")
+    calls = re.compile(
+        r"\b(inherits|invokeMethod|SIGNAL|contextProperty|contextObject|isClass)\s*\(")
     for path in walk(tree, "ZekraCore", SOURCE_SUFFIXES):
         text, numbers = code_text(os.path.join(tree, path))
         for match in calls.finditer(text):
@@ -413,7 +416,8 @@ def by_name_sites(tree):
                 if index is not None:
                     if len(arguments) <= index or '"' not in arguments[index]:
                         continue
-                    if key == "inherits" and not re.match(r'\s*"Z', arguments[0]):
+                    if key in ("inherits", "is_class") and not re.match(r'\s*"Z',
+                                                                          arguments[index]):
                         continue
                 line = numbers[text.count("\n", 0, match.start())]
                 sites[key].append("%s:%d" % (path, line))
@@ -424,7 +428,7 @@ def check_by_name(tree, problems):
     """The dependencies by name stay within their pins: more than a pin fails at every site of
     that kind, fewer asks for the pin to be lowered."""
     PINS.update(inherits=PIN_INHERITS, invoke_method=PIN_INVOKE_METHOD, signal=PIN_SIGNAL,
-                context_lookup=PIN_CONTEXT_LOOKUP)
+                context_lookup=PIN_CONTEXT_LOOKUP, is_class=PIN_IS_CLASS)
     sites = by_name_sites(tree)
     for key, what, _ in BY_NAME:
         count, pin = len(sites[key]), PINS[key]

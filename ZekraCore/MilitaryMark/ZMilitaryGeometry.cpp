@@ -307,3 +307,8 @@ void ZMilitaryGeometry::announceChange()
 {
     ZNativeGeometry::setControlPoint(0, QPointF());
 }
+
+ZDefaultNames::Kind ZMilitaryGeometry::shapeKind() const
+{
+    return ZDefaultNames::Kind::MilitaryMark;
+}

@@ -32,6 +32,9 @@ public:
     explicit ZMilitaryGeometry(QObject *parent = nullptr);
     ~ZMilitaryGeometry() override;
 
+    // A military mark.
+    ZDefaultNames::Kind shapeKind() const override;
+
     QString mgName() const { return m_mgName; }
     // A different name is stored and announced with mgChanged(), then the current mark is
     // deleted and a new empty one of that class made (none for an unregistered name).

@@ -2,6 +2,7 @@
 
 #include "canvas/ZCanvasEditor.h"
 #include "document/ZEditor.h"
+#include "document/ZSymbolFrame.h"
 #include "document/storage/ZValueString.h"
 #include "resource/ZResource.h"
 #include "runtime/Globals.h"
@@ -330,8 +331,8 @@ QRectF ZCanvas::ownBox() const
 {
     QRectF box = bbxOnSelf();
     const QQuickItem *parent = parentItem();
-    if (parent && isClass(parent, "ZSymbolFrame")) {
-        const int margins = int(parent->property("margins").toDouble());
+    if (const auto *frame = qobject_cast<const ZSymbolFrame *>(parent)) {
+        const int margins = int(frame->margins());
         box.adjust(margins, margins, -margins, -margins);
     }
     return box;
@@ -639,4 +640,9 @@ QUrl saveCanvasImage(const QImage &image, QString *reason)
         return QUrl();
     }
     return QUrl::fromLocalFile(path);
+}
+
+ZDefaultNames::Kind ZCanvas::symbolKind() const
+{
+    return ZDefaultNames::Kind::Canvas;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZSymbolVisual.h"
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QImage>
@@ -29,7 +30,7 @@ class QPainter;
 //
 // A raster is at most MaxSide pixels a side and MaxPixels pixels: a box asking for more is
 // refused whole, and box and raster stay as they were.
-class ZEKRACORE_EXPORT ZCanvas : public ZSymbolVisual
+class ZEKRACORE_EXPORT ZCanvas : public ZSymbolVisual, public ZPartialRender
 {
     Q_OBJECT
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
@@ -104,14 +105,17 @@ public:
     // The render switch of page grabs, as a styled shape's: isFullRender() is true while the
     // painted child's texture follows the on-screen size, endFullRender() gives it the full
     // texture until beginFullRender().
-    Q_INVOKABLE bool isFullRender() const;
-    Q_INVOKABLE void beginFullRender();
-    Q_INVOKABLE void endFullRender();
+    Q_INVOKABLE bool isFullRender() const override;
+    Q_INVOKABLE void beginFullRender() override;
+    Q_INVOKABLE void endFullRender() override;
     // The grabbed canvas draws at full resolution (see Canvas).
     void beforeGrabImage() override;
 
     Q_INVOKABLE explicit ZCanvas(ZSymbol *symbol = nullptr);
     ~ZCanvas() override;
+
+    // A canvas.
+    ZDefaultNames::Kind symbolKind() const override;
 
     Canvas *canvas() const { return m_canvas; }
     QUrl url() const { return m_url; }

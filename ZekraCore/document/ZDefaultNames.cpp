@@ -16,7 +16,8 @@ namespace {
 
     // The library's visuals whose kind their template tells: those whose class says nothing of it
     // (text, pictures and charts are plain visuals of QML templates) come first, and the others
-    // are found by their class too, as a template made elsewhere may use them.
+    // are told by their class too (ZSymbolVisual::symbolKind), as a template made elsewhere may
+    // use them.
     struct TemplateKind
     {
         QLatin1String guid;
@@ -36,19 +37,6 @@ namespace {
         { ZKnownTemplates::SplineChart, Kind::Chart },
         { ZKnownTemplates::ThematicMap, Kind::ThematicMap },
         { ZKnownTemplates::ScaleBar, Kind::ScaleBar },
-    };
-
-    // The kinds that a visual's class tells, most derived first: a map stage is a page, and a
-    // page is a group's page unless it is a map stage.
-    struct ClassKind
-    {
-        const char *className;
-        Kind kind;
-    };
-    const ClassKind kClassKinds[] = {
-        { "ZMapStage", Kind::MapSheet }, { "ZCanvas", Kind::Canvas },
-        { "Z3DVisual", Kind::Model3D },  { "ZSvgImage", Kind::VectorGraphic },
-        { "ZPage", Kind::Group },
     };
 
     // Video or Audio for a visual whose template attributes hold a video or an audio argument (a
@@ -100,20 +88,9 @@ Kind kindOf(const ZSymbolVisual *visual)
         if (guid == entry.guid)
             return entry.kind;
     }
-    for (const ClassKind &entry : kClassKinds) {
-        if (visual->inherits(entry.className))
-            return entry.kind;
-    }
-    // Shapes, marks and text shapes are told by class name and their "geometry" property, so
-    // the document room needs no header of the rooms above it.
-    if (visual->inherits("ZShape")) {
-        const auto *geometry = visual->property("geometry").value<QObject *>();
-        if (geometry && geometry->inherits("ZMilitaryGeometry"))
-            return Kind::MilitaryMark;
-        if (geometry && geometry->inherits("ZShapeText"))
-            return Kind::Text;
-        return Kind::Shape;
-    }
+    const Kind kind = visual->symbolKind();
+    if (kind != Kind::Other)
+        return kind;
     return mediaKind(visual);
 }
 
@@ -169,7 +146,7 @@ QString symbolWord(const ZSymbol *symbol)
 
 QString pageWord(const ZPage *page)
 {
-    if (page && page->inherits("ZMapStage"))
+    if (page && page->symbolKind() == Kind::MapSheet)
         return word(Kind::MapSheet);
     if (page && !page->isStage())
         return word(Kind::Group);

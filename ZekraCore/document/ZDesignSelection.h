@@ -77,7 +77,7 @@ public:
     // symbol on the design page.
     virtual void onCurrentToolChanged() = 0;
 
-    // Opens the main window's context menu, if there is one ("zMainWindow").
+    // Opens the shell's context menu, if a shell is installed.
     virtual void openContextMenu() = 0;
 
     // Queues a named command for the designer to run later.

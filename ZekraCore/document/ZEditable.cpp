@@ -1,5 +1,6 @@
 #include "document/ZEditable.h"
 
+#include "document/ZAnchoredLine.h"
 #include "document/ZAttributeEditor.h"
 #include "document/ZEditor.h"
 #include "document/ZSerializable.h"
@@ -39,21 +40,6 @@ ZSerializable *argumentOf(const QVariant &value)
     if (!ZGrabObject::isClass(object, "ZArgument"))
         return nullptr;
     return qobject_cast<ZSerializable *>(object);
-}
-
-// The geometry of a shape visual (its "geometry" property or invokable geometry()), or null.
-ZGeometry *shapeGeometry(QObject *shape)
-{
-    const QVariant value = shape->property("geometry");
-    if (value.isValid())
-        return qobject_cast<ZGeometry *>(value.value<QObject *>());
-    const int index = shape->metaObject()->indexOfMethod("geometry()");
-    ZGeometry *geometry = nullptr;
-    if (index >= 0) {
-        shape->metaObject()->method(index).invoke(shape, Qt::DirectConnection,
-                                                  Q_RETURN_ARG(ZGeometry *, geometry));
-    }
-    return geometry;
 }
 
 bool isSymbol(const QObject *item)
@@ -140,8 +126,9 @@ void ZEditable::setExpand(bool expand)
 
 void ZEditable::setArgs(const QVariant &args)
 {
-    if (isClass(this, "ZShape")) {
-        if (ZGeometry *geometry = shapeGeometry(this)) {
+    // A shape hands the arguments to its geometry.
+    if (const auto *line = dynamic_cast<const ZAnchoredLine *>(this)) {
+        if (ZGeometry *geometry = line->geometry()) {
             geometry->setArgs(args);
             return;
         }

@@ -876,3 +876,18 @@ void ZPageMoves::addFollower(Follower follower)
     if (follower && !followers.contains(follower))
         followers.append(follower);
 }
+
+ZDefaultNames::Kind ZPage::symbolKind() const
+{
+    return ZDefaultNames::Kind::Group;
+}
+
+QList<QObject *> ZPage::renderSymbols() const
+{
+    return symbolChildrenObj();
+}
+
+QObject *ZPage::renderBackground() const
+{
+    return nullptr;
+}

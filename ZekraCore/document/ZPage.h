@@ -4,6 +4,7 @@
 #include "document/ZDefaultNames.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "runtime/ZRenderPage.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QHash>
@@ -30,7 +31,7 @@ class ZStage;
 // While a symbol belongs to the page its parent item is the page, or a source item of the
 // page's blender. Adding and removing never change a symbol's z, position or size; the
 // editing commands choose the z, for example topLayerZ() for a new symbol.
-class ZEKRACORE_EXPORT ZPage : public ZSymbolVisual
+class ZEKRACORE_EXPORT ZPage : public ZSymbolVisual, public ZRenderPage
 {
     Q_OBJECT
     Q_PROPERTY(int childrenCount READ childrenCount NOTIFY symbolChildrenChanged)
@@ -53,9 +54,16 @@ public:
     // Deletes the blender (after it gave the symbols back), the symbols and the arguments.
     ~ZPage() override;
 
+    // As the grabber sees the page: symbolChildrenObj(), and no background here.
+    QList<QObject *> renderSymbols() const override;
+    QObject *renderBackground() const override;
+
+    // A group: a page used as a visual is a group's page.
+    ZDefaultNames::Kind symbolKind() const override;
+
     // --- Symbols ---
     // False for a page; a stage answers true.
-    virtual bool isStage() const;
+    bool isStage() const override;
     // Nothing for null, a symbol already on this page, or the group symbol whose page this is
     // (or one above it), which cannot hold itself. A symbol on another page is taken
     // from it (that page emits symbolChildrenChanged). The symbol joins the end of the stored

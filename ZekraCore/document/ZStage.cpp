@@ -311,3 +311,8 @@ bool ZStage::onSerialize(QJsonObject &json, bool load)
         setBackgroundAsPlayerBg(asPlayerBg.toBool());
     return true;
 }
+
+QObject *ZStage::renderBackground() const
+{
+    return background();
+}

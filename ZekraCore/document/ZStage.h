@@ -45,6 +45,9 @@ public:
     // Takes the background off (leave()) and deletes it, then the page deletes its symbols.
     ~ZStage() override;
 
+    // The stage's background.
+    QObject *renderBackground() const override;
+
     // --- Background ---
     ZBackground *background() const { return m_background.data(); }
     // Nothing when background is the current one. The current background is taken off: no

@@ -933,3 +933,13 @@ std::unique_ptr<ZPropertyEditState> ZSymbol::propertyEditState(const QByteArray 
         return std::make_unique<ZTurnEditState>(this);
     return ZGrabObject::propertyEditState(property);
 }
+
+QObject *ZSymbol::renderVisual() const
+{
+    return visual();
+}
+
+int ZSymbol::renderEffectCount() const
+{
+    return m_effect ? m_effect->count() : 0;
+}

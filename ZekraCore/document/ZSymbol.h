@@ -4,6 +4,7 @@
 #include "document/ZSymbolEffectGroup.h"
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
+#include "runtime/ZRenderSymbol.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -28,7 +29,7 @@ class ZPage;
 // group; the refusal is reported on the logger's information line and changes nothing.
 // Removing an element, and putting back elements that an editor took off for an edit
 // (restoreFrame, restoreEffect), are never refused.
-class ZEKRACORE_EXPORT ZSymbol : public ZGrabObject
+class ZEKRACORE_EXPORT ZSymbol : public ZGrabObject, public ZRenderSymbol
 {
     Q_OBJECT
     Q_PROPERTY(bool locked READ locked WRITE setLocked NOTIFY lockedChanged)
@@ -60,6 +61,10 @@ public:
     // Leaves its page, then deletes the visual, the frame and the effect group with its
     // effects.
     ~ZSymbol() override;
+
+    // As the grabber sees the symbol: visual(), and the effects of effect().
+    QObject *renderVisual() const override;
+    int renderEffectCount() const override;
 
     // A new symbol without parent item (owned by the engine object until placed).
     static ZSymbol *createSymbol();

@@ -17,6 +17,11 @@ ZSymbolVisual::ZSymbolVisual(ZSymbol *symbol) : ZAbstractSymbolElement(symbol)
 
 ZSymbolVisual::~ZSymbolVisual() = default;
 
+ZDefaultNames::Kind ZSymbolVisual::symbolKind() const
+{
+    return ZDefaultNames::Kind::Other;
+}
+
 bool ZSymbolVisual::isPage() const
 {
     return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZAbstractSymbolElement.h"
+#include "document/ZDefaultNames.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QPointF>
@@ -21,6 +22,12 @@ public:
 
     // False here; true for a page used as a visual.
     Q_INVOKABLE virtual bool isPage() const;
+    // The kind of symbol the visual's class makes, which names new symbols: Other here, and
+    // each visual class that makes a kind of its own answers it (a page a group, a map
+    // sheet's stage a map sheet, a shape what its geometry draws). Visuals whose kind only
+    // their template tells (text, pictures, charts) stay Other; ZDefaultNames::kindOf reads
+    // the template first.
+    virtual ZDefaultNames::Kind symbolKind() const;
     // The editor rectangle in the visual's own coordinates, (0, 0, 1, 1) at first.
     virtual QRectF editorRect() const;
     // Emits resetEditorRect(rect, editing); visual types with their own editing logic

@@ -45,10 +45,11 @@ const QString kSymbol = QStringLiteral("Symbol");
 // The focus factor of the symbols outside an entered group.
 constexpr double kOutsideFocus = 0.5;
 
-// Whether object is a map stage (whose class lives with the geodata tools).
+// Whether object is a map stage (whose class lives with the geodata tools: its kind tells it).
 bool isMap(const QObject *object)
 {
-    return ZGrabObject::isClass(object, "ZMapStage");
+    const auto *visual = qobject_cast<const ZSymbolVisual *>(object);
+    return visual && visual->symbolKind() == ZDefaultNames::Kind::MapSheet;
 }
 
 // The delayed events and the templates their handlers use.

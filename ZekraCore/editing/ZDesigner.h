@@ -285,7 +285,7 @@ public:
     // text, centred on the design page, as one undo step "switch text". Nothing (and nothing
     // left behind) for an unknown GUID, a style or target that is no text symbol.
     Q_INVOKABLE void switchTextStyle(ZSymbol *target, const QString &guid);
-    // Calls "openContextMenu" of the main window (context property "zMainWindow"), if any.
+    // Asks the installed shell (ZShellHost) to open the context menu; nothing without one.
     Q_INVOKABLE void openContextMenu() override;
 
     // --- Export for print ---

@@ -14,6 +14,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZSafeFile.h"
+#include "runtime/ZShellHost.h"
 #include "runtime/ZTimeNamedFile.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
@@ -334,9 +335,6 @@ void ZDesigner::switchTextStyle(ZSymbol *target, const QString &guid)
 
 void ZDesigner::openContextMenu()
 {
-    if (!g_engine)
-        return;
-    QObject *window = g_engine->contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
-    if (window)
-        QMetaObject::invokeMethod(window, "openContextMenu", Qt::DirectConnection);
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->openContextMenu();
 }

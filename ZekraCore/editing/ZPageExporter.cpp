@@ -1,11 +1,14 @@
 #include "editing/ZPageExporter.h"
 
+#include "document/ZBlender.h"
 #include "document/ZDefaultNames.h"
 #include "document/ZSymbol.h"
 #include "document/storage/ZPictureDecode.h"
 #include "editing/ZCairoPdfDevice.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZSafeFile.h"
+#include "visuals/ZCurveMorphEffect/ZPathTileEffectContent.h"
 #include "visuals/ZPageViewHost.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -118,8 +121,8 @@ ExportKind exportKind(const QQuickItem *item)
         return ExportKind::Rectangle;
     // Our own items that make scene-graph content of their own: the 3D view (a framebuffer
     // object), the path tile effect and the blender.
-    if (item->inherits("QQuickFramebufferObject") || item->inherits("ZPathTileEffectContent") ||
-        item->inherits("ZBlender"))
+    if (item->inherits("QQuickFramebufferObject") ||
+        qobject_cast<const ZPathTileEffectContent *>(item) || qobject_cast<const ZBlender *>(item))
         return ExportKind::Raster;
     // Qt's other content items (shader effects and their sources, canvases, border images,
     // animated images, video output, particles). The core's other items that carry the
@@ -530,17 +533,11 @@ bool loadingUnder(const QQuickItem *root)
                        [](const QQuickItem *child) { return loadingUnder(child); });
 }
 
-bool hasInvokable(const QObject *object, const char *signature)
-{
-    return object->metaObject()->indexOfMethod(signature) >= 0;
-}
-
 // Styled shapes and SVG pictures paint only what the page view shows unless switched to their
 // whole rendering (the grab service switches them the same way).
 void collectPartialPainters(QQuickItem *item, QList<QQuickItem *> &out)
 {
-    if (hasInvokable(item, "isFullRender()") && hasInvokable(item, "beginFullRender()") &&
-        hasInvokable(item, "endFullRender()"))
+    if (ZPartialRender::of(item))
         out.append(item);
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -919,12 +916,10 @@ bool ZPageExporter::preparePage()
     QList<QQuickItem *> painters;
     collectPartialPainters(page, painters);
     for (QQuickItem *painter : painters) {
-        bool visiblePartOnly = false;
-        if (!QMetaObject::invokeMethod(painter, "isFullRender", Qt::DirectConnection,
-                                       Q_RETURN_ARG(bool, visiblePartOnly)))
-            continue;
-        job->partialPainters.append(qMakePair(QPointer<QQuickItem>(painter), visiblePartOnly));
-        QMetaObject::invokeMethod(painter, "endFullRender", Qt::DirectConnection);
+        ZPartialRender *render = ZPartialRender::of(painter);
+        job->partialPainters.append(
+            qMakePair(QPointer<QQuickItem>(painter), render->isFullRender()));
+        render->endFullRender();
     }
 
     // Held whether or not it shows items without a vector form now: such items may still be
@@ -982,7 +977,7 @@ void ZPageExporter::releasePage()
         return;
     for (const auto &entry : qAsConst(job->partialPainters)) {
         if (entry.first && entry.second)
-            QMetaObject::invokeMethod(entry.first, "beginFullRender", Qt::DirectConnection);
+            ZPartialRender::of(entry.first)->beginFullRender();
     }
     job->partialPainters.clear();
     QQuickItem *page = job->page.data();

@@ -512,7 +512,7 @@ bool ZSymbolOperations::splitComponent(const QList<QObject *> &symbols)
     for (ZSymbol *symbol : symbolsOf(symbols)) {
         ZSymbolVisual *visual = symbol->visual();
         // A map sheet is a page too, but not a group to dissolve.
-        if (visual && visual->isPage() && !visual->inherits("ZMapStage"))
+        if (visual && visual->isPage() && visual->symbolKind() != ZDefaultNames::Kind::MapSheet)
             m_history.addCommand(new ZSymbolUngroupCommand(page, symbol));
     }
     m_history.endMacro();

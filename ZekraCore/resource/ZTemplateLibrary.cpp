@@ -13,6 +13,7 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffectGroup.h"
+#include "document/ZSymbolVisual.h"
 #include "document/ZTool.h"
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
@@ -437,7 +438,7 @@ ZGrabObject *ZTemplateLibrary::createVisualByGuid(const QString &guid, const QVa
     }
     if (!object)
         return nullptr;
-    if (ZGrabObject::isClass(object, "ZSymbolVisual")) {
+    if (qobject_cast<ZSymbolVisual *>(object)) {
         if (auto *visual = qobject_cast<ZEditable *>(object)) {
             if (args.isValid())
                 visual->setArgs(args);

@@ -3,6 +3,7 @@
 #include "runtime/ZCompositing.h"
 #include "runtime/ZDocumentHost.h"
 #include "runtime/ZPopupHost.h"
+#include "runtime/ZShellHost.h"
 #include "runtime/ZekraCore.h"
 
 #include <QApplication>
@@ -151,12 +152,6 @@ bool isLocalQmlUrl(const QUrl &url)
 {
     return url.isLocalFile() || url.scheme() == QLatin1String("qrc") ||
         (url.scheme().isEmpty() && url.host().isEmpty());
-}
-
-bool hasMethod(QObject *object, const char *signature)
-{
-    return object &&
-        object->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) >= 0;
 }
 
 bool onGuiThread(const QObject *object)
@@ -538,38 +533,24 @@ void ZEngine::gc()
         m_engine->collectGarbage();
 }
 
-QObject *ZEngine::contextObject(const char *name) const
-{
-    return contextProperty(QString::fromLatin1(name)).value<QObject *>();
-}
-
 void ZEngine::showWaitProgress()
 {
-    QObject *window = contextObject("zMainWindow");
-    if (hasMethod(window, "showProgress()"))
-        QMetaObject::invokeMethod(window, "showProgress");
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->showProgress();
 }
 
 void ZEngine::hideWaitProgress()
 {
-    QObject *window = contextObject("zMainWindow");
-    if (hasMethod(window, "hideProgress()"))
-        QMetaObject::invokeMethod(window, "hideProgress");
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->hideProgress();
 }
 
 void ZEngine::showFontWarning(const QList<QString> &fonts)
 {
     if (ZPopupHost *popups = ZPopupHost::installed())
         popups->closeAllPopups();
-    QObject *dialog = contextObject("zFontWarningDialog");
-    if (!hasMethod(dialog, "open(QVariant)"))
-        return;
-    QVariantList names;
-    names.reserve(fonts.size());
-    for (const QString &font : fonts)
-        names.append(font);
-    QMetaObject::invokeMethod(dialog, "open", Qt::DirectConnection,
-                              Q_ARG(QVariant, QVariant(names)));
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->showFontWarning(fonts);
 }
 
 bool ZEngine::sendConfirm(const QString &message)

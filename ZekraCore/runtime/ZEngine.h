@@ -77,8 +77,8 @@ public:
     bool getQmlObjectProperty(QObject *obj, const QString &name, QVariant &value);
     bool setQmlObjectProperty(QObject *obj, const QString &name, const QVariant &value);
 
-    // Calls into the QML user interface; each does nothing when its context object or the
-    // QML function is missing.
+    // Requests to the installed shell (ZShellHost); each does nothing without one. The font
+    // warning closes the open popups in any case.
     void showWaitProgress();
     void hideWaitProgress();
     void showFontWarning(const QList<QString> &fonts);
@@ -148,7 +148,6 @@ signals:
 
 private:
     void prepareTempFolder(const QString &path);
-    QObject *contextObject(const char *name) const;
 
     QQmlEngine *m_engine = nullptr;
     QString m_tempPath;

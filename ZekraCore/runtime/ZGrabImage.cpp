@@ -5,6 +5,9 @@
 #include "runtime/ZGrabHost.h"
 #include "runtime/ZGrabbable.h"
 #include "runtime/ZHelpers.h"
+#include "runtime/ZPartialRender.h"
+#include "runtime/ZRenderPage.h"
+#include "runtime/ZRenderSymbol.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDateTime>
@@ -14,7 +17,6 @@
 #include <QQuickItemGrabResult>
 #include <QQuickRenderControl>
 #include <QQuickWindow>
-#include <QSequentialIterable>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -23,16 +25,9 @@
 #include <cmath>
 #include <utility>
 
-// Pages, symbols and styled shapes are reached through their meta-objects, so the grabber
-// needs none of their headers:
-// - a page ("ZPage") lists its child symbols in the list property "symbolChildren", topmost
-//   first;
-// - a symbol ("ZSymbol") has the object properties "visual" and "effect" (its effect group);
-// - an effect group lists its effects in the list property "effects";
-// - a styled shape ("ZStyleShape") has the invokable methods isFullRender(),
-//   beginFullRender() and endFullRender(): isFullRender() is true while the shape renders
-//   only the part the page view shows, endFullRender() switches it to the whole shape and
-//   beginFullRender() back.
+// Pages, symbols and the items that render only their shown part are reached through the
+// render interfaces (ZRenderPage, ZRenderSymbol, ZPartialRender), so the grabber needs none
+// of their classes.
 
 namespace {
 
@@ -187,64 +182,12 @@ void callObjectCallback(const ZGrabImage::ObjectCallback &callback, void *object
     callback(object, data);
 }
 
-QObject *objectProperty(const QObject *object, const char *name)
+// The symbols of a page, lowest first.
+QList<QObject *> symbolsOf(const ZRenderPage *page)
 {
-    return object ? object->property(name).value<QObject *>() : nullptr;
-}
-
-QList<QObject *> objectList(const QVariant &value)
-{
-    QList<QObject *> objects;
-    if (!value.canConvert<QVariantList>())
-        return objects;
-    const QSequentialIterable iterable = value.value<QSequentialIterable>();
-    for (const QVariant &element : iterable) {
-        if (QObject *object = element.value<QObject *>())
-            objects.append(object);
-    }
-    return objects;
-}
-
-// The child symbols of a page, lowest first.
-QList<QObject *> symbolChildren(const QObject *page)
-{
-    QList<QObject *> children = objectList(page->property("symbolChildren"));
+    QList<QObject *> children = page->renderSymbols();
     std::reverse(children.begin(), children.end());
     return children;
-}
-
-bool hasInvokable(const QObject *object, const char *signature)
-{
-    return object->metaObject()->indexOfMethod(signature) >= 0;
-}
-
-int effectCount(QObject *group)
-{
-    if (hasInvokable(group, "count()")) {
-        int count = 0;
-        QMetaObject::invokeMethod(group, "count", Qt::DirectConnection, Q_RETURN_ARG(int, count));
-        return count;
-    }
-    return objectList(group->property("effects")).size();
-}
-
-// The styled shape's render switch (true: only the visible part); false in ok when the shape
-// cannot report or switch it.
-bool shapeFullRender(QObject *shape, bool *ok)
-{
-    bool full = false;
-    *ok = hasInvokable(shape, "isFullRender()") && hasInvokable(shape, "beginFullRender()") &&
-        hasInvokable(shape, "endFullRender()") &&
-        QMetaObject::invokeMethod(shape, "isFullRender", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, full));
-    return full;
-}
-
-// Sets the switch: beginFullRender() for true, endFullRender() for false.
-void setShapeFullRender(QObject *shape, bool visiblePartOnly)
-{
-    QMetaObject::invokeMethod(shape, visiblePartOnly ? "beginFullRender" : "endFullRender",
-                              Qt::DirectConnection);
 }
 
 } // namespace
@@ -308,7 +251,7 @@ bool ZGrabImage::grabObject(QQuickItem *object, const QUrl &url, double size,
     ZGrabbable *grabbable = ZGrabbable::of(object);
     if (!grabbable)
         return false;
-    if (ZGrabbable::isClass(object, "ZSymbol") && hasPlainStyleShape(object)) {
+    if (hasPlainStyleShape(object)) {
         auto *clone = dynamic_cast<QQuickItem *>(grabbable->clone());
         if (!clone) {
             qWarning() << "grabImage: the symbol" << object << "could not be cloned";
@@ -539,19 +482,13 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
     QList<ShapeMode> shapeModes;
     if (page) {
         forEachStyleShape(page, [&shapeModes](QObject *shape) {
-            bool ok = false;
-            const bool full = shapeFullRender(shape, &ok);
-            if (!ok) {
-                qWarning() << "grabImage: the styled shape" << shape
-                           << "cannot switch its render mode";
-                return;
-            }
+            ZPartialRender *render = ZPartialRender::of(shape);
             ShapeMode mode;
             mode.shape = shape;
-            mode.fullRender = full;
+            mode.fullRender = render->isFullRender();
             shapeModes.append(mode);
             // The whole shape, also where the page view does not show it.
-            setShapeFullRender(shape, false);
+            render->endFullRender();
         });
     }
     if (shapeModes.isEmpty() && !settle)
@@ -769,7 +706,8 @@ bool ZGrabImage::grabItemToFile(QQuickItem *item, const QUrl &url, double size,
         }
         saveImageAsync(image, url, finish, maxSize);
     };
-    if (item->inherits("ZStage")) {
+    const ZRenderPage *page = ZRenderPage::of(item);
+    if (page && page->isStage()) {
         // Rendered at its own size; the writer scales it down.
         grabStage(item, -1, onImage);
         return true;
@@ -860,39 +798,41 @@ void ZGrabImage::failLater(const QList<GrabRequest> &requests)
 
 bool ZGrabImage::hasPlainStyleShape(QObject *symbol)
 {
-    if (!ZGrabbable::isClass(symbol, "ZSymbol"))
+    const ZRenderSymbol *rendered = ZRenderSymbol::of(symbol);
+    if (!rendered)
         return false;
-    QObject *visual = objectProperty(symbol, "visual");
-    if (ZGrabbable::isClass(visual, "ZPage")) {
-        const QList<QObject *> children = symbolChildren(visual);
+    QObject *visual = rendered->renderVisual();
+    if (const ZRenderPage *page = ZRenderPage::of(visual)) {
+        const QList<QObject *> children = symbolsOf(page);
         for (QObject *child : children) {
             if (hasPlainStyleShape(child))
                 return true;
         }
         return false;
     }
-    if (!ZGrabbable::isClass(visual, "ZStyleShape"))
+    const ZPartialRender *render = ZPartialRender::of(visual);
+    if (!render || !render->copyRendersWhole())
         return false;
-    QObject *effect = objectProperty(symbol, "effect");
-    return !effect || effectCount(effect) == 0;
+    return rendered->renderEffectCount() == 0;
 }
 
 void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObject *)> &visit)
 {
-    if (!ZGrabbable::isClass(page, "ZPage"))
+    const ZRenderPage *rendered = ZRenderPage::of(page);
+    if (!rendered)
         return;
     // A stage background that paints only what the page view shows (an SVG background)
     // switches the same way.
-    QObject *background = objectProperty(page, "background");
-    if (background && hasInvokable(background, "endFullRender()"))
+    QObject *background = rendered->renderBackground();
+    if (ZPartialRender::of(background))
         visit(background);
-    const QList<QObject *> children = symbolChildren(page);
+    const QList<QObject *> children = symbolsOf(rendered);
     for (QObject *child : children) {
-        QObject *visual = objectProperty(child, "visual");
-        if (ZGrabbable::isClass(visual, "ZPage"))
+        const ZRenderSymbol *symbol = ZRenderSymbol::of(child);
+        QObject *visual = symbol ? symbol->renderVisual() : nullptr;
+        if (ZRenderPage::of(visual))
             forEachStyleShape(visual, visit);
-        else if (ZGrabbable::isClass(visual, "ZStyleShape") ||
-                 (visual && hasInvokable(visual, "endFullRender()")))
+        else if (ZPartialRender::of(visual))
             visit(visual);
     }
 }
@@ -900,7 +840,12 @@ void ZGrabImage::forEachStyleShape(QObject *page, const std::function<void(QObje
 void ZGrabImage::restoreShapeModes(const QList<ShapeMode> &shapeModes)
 {
     for (const ShapeMode &mode : shapeModes) {
-        if (mode.shape)
-            setShapeFullRender(mode.shape, mode.fullRender);
+        ZPartialRender *render = ZPartialRender::of(mode.shape);
+        if (!render)
+            continue;
+        if (mode.fullRender)
+            render->beginFullRender();
+        else
+            render->endFullRender();
     }
 }

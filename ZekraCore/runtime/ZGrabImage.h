@@ -72,8 +72,8 @@ public:
     // away before the render finished. fullRender (item being a page) switches every styled
     // shape of the page to full rendering, grabs on the third turn of a 0 ms timer and
     // restores each shape's former mode before the callback runs. Pages, symbols and styled
-    // shapes are reached through their meta-objects (their properties and invokable methods
-    // are listed in ZGrabImage.cpp).
+    // shapes are reached through their render interfaces (ZRenderPage, ZRenderSymbol,
+    // ZPartialRender).
     bool grabItem(QQuickItem *item, ImageCallback callback, bool fullRender,
                   const QSize &targetSize = QSize());
 

@@ -22,7 +22,7 @@ ZMeasurementTransform::ZMeasurementTransform(QObject *parent)
     connect(this, &ZMeasurementTransform::measurementChanged, this,
             &ZMeasurementTransform::emitValuesChanged);
     if (ZDocumentHost *host = zekraValid() ? ZDocumentHost::installed() : nullptr) {
-        connect(host->documentObject(), SIGNAL(dpiChanged()), this, SLOT(emitValuesChanged()));
+        host->connectDpiChanged(this, [this] { emitValuesChanged(); });
     }
 }
 

@@ -6,6 +6,7 @@
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZSafeFile.h"
+#include "runtime/ZShellHost.h"
 #include "runtime/ZekraCore.h"
 
 #include <QDebug>
@@ -110,15 +111,8 @@ bool ZMobileUtil::saveImage()
 
 void ZMobileUtil::toast(const QString &text, int duration)
 {
-    if (!zekraValid())
-        return;
-    QObject *window = zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
-    if (!window ||
-        window->metaObject()->indexOfMethod(
-            QMetaObject::normalizedSignature("showToast(QVariant,QVariant)")) < 0)
-        return;
-    QMetaObject::invokeMethod(window, "showToast", Qt::AutoConnection, Q_ARG(QVariant, text),
-                              Q_ARG(QVariant, duration));
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->showMessage(text, duration);
 }
 
 bool ZMobileUtil::shareToWeChartFriend(const QUrl &url)

@@ -41,8 +41,8 @@ public:
     Q_INVOKABLE bool saveImage(const QUrl &url);
     // saveImage with an empty URL: saves a picture of the main stage.
     Q_INVOKABLE bool saveImage();
-    // Shows text for duration milliseconds through the main window's "showToast"; nothing
-    // happens without the window or that function.
+    // Shows text for duration milliseconds through the installed shell (ZShellHost); nothing
+    // happens without one.
     Q_INVOKABLE static void toast(const QString &text, int duration);
 
     // Share the image file at url, or a picture of the main stage when url has no local file;

@@ -21,6 +21,12 @@ double ZCoreDocumentHost::dpi() const
     return document().dpi();
 }
 
+QMetaObject::Connection ZCoreDocumentHost::connectDpiChanged(QObject *context,
+                                                             std::function<void()> slot) const
+{
+    return QObject::connect(&document(), &ZDocument::dpiChanged, context, std::move(slot));
+}
+
 void ZCoreDocumentHost::openStartupDocument()
 {
     document().delayOpen();

@@ -12,6 +12,8 @@ public:
 
     QObject *documentObject() const override;
     double dpi() const override;
+    QMetaObject::Connection connectDpiChanged(QObject *context,
+                                              std::function<void()> slot) const override;
     void openStartupDocument() override;
     void adoptCreatedObject(QObject *object) override;
 };

@@ -43,6 +43,16 @@ ZPage *ZCorePageViewHost::viewPage(QQuickItem *view) const
     return explorerView ? explorerView->page() : nullptr;
 }
 
+QMetaObject::Connection ZCorePageViewHost::connectViewMoves(QQuickItem *view, QObject *context,
+                                                            std::function<void()> slot) const
+{
+    auto *explorerView = qobject_cast<ZExplorer *>(view);
+    if (!explorerView)
+        return {};
+    return QObject::connect(explorerView, &ZExplorer::viewPositionChanged, context,
+                            std::move(slot));
+}
+
 void ZCorePageViewHost::setCursor(Cursor cursor)
 {
     explorer()->setCursor(ZExplorer::ZCursorType(cursor), 0.0);

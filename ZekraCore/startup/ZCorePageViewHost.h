@@ -15,5 +15,7 @@ public:
     bool showsItem(QQuickItem *item) const override;
     bool viewShowsItem(QQuickItem *view, QQuickItem *item) const override;
     ZPage *viewPage(QQuickItem *view) const override;
+    QMetaObject::Connection connectViewMoves(QQuickItem *view, QObject *context,
+                                             std::function<void()> slot) const override;
     void setCursor(Cursor cursor) override;
 };

@@ -2,12 +2,17 @@
 
 #include "runtime/ZekraCoreExport.h"
 
+#include <QMetaObject>
+
+#include <functional>
+
+class QObject;
 class QQuickItem;
 class ZPage;
 
 // What the visuals ask of the page view: the view item (made on demand, or only when one
 // exists), whether an item lies on the page it shows, its cursor, and its change of position
-// or zoom (the view item's signal "viewPositionChanged()"). Start-up installs the implementation,
+// or zoom. Start-up installs the implementation,
 // so the visuals reach the page view without depending on the view room; with nothing installed
 // there is no view.
 class ZEKRACORE_EXPORT ZPageViewHost
@@ -28,6 +33,10 @@ public:
     virtual bool viewShowsItem(QQuickItem *view, QQuickItem *item) const = 0;
     // The page that view, a page view, shows; null when it shows none or is no page view.
     virtual ZPage *viewPage(QQuickItem *view) const = 0;
+    // Calls slot, while context lives, whenever view, a page view, is moved or zoomed; an
+    // invalid connection for any other item.
+    virtual QMetaObject::Connection connectViewMoves(QQuickItem *view, QObject *context,
+                                                     std::function<void()> slot) const = 0;
 
     // The cursors the visuals' editors show over the page view, numbered as the page view's
     // cursor kinds (fixed numbers: QML passes them too).

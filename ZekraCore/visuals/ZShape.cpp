@@ -2,6 +2,7 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZGeometryState.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -305,4 +306,10 @@ ZShape *ZShape::createCreatorStyle()
     ZStyleShape *shape = new ZStyleShape(false);
     shape->setPenFillStyle(Qt::NoBrush);
     return shape;
+}
+
+ZDefaultNames::Kind ZShape::symbolKind() const
+{
+    const ZGeometry *shapeGeometry = geometry();
+    return shapeGeometry ? shapeGeometry->shapeKind() : ZDefaultNames::Kind::Shape;
 }

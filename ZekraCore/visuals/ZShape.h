@@ -45,6 +45,9 @@ public:
     // Deletes the geometry.
     ~ZShape() override;
 
+    // What its geometry draws: a shape, a military mark or a text shape.
+    ZDefaultNames::Kind symbolKind() const override;
+
     // ---- geometry ---------------------------------------------------------------------------
 
     // The geometry, or null while the shape has none.

@@ -93,7 +93,8 @@ ZStylePainterRefit::ZStylePainterRefit(QQuickItem *view) : QObject(view), m_view
     connect(&m_settle, &QTimer::timeout, this, [this] { settle(); });
     m_next.setSingleShot(true);
     connect(&m_next, &QTimer::timeout, this, [this] { nextBatch(); });
-    connect(view, SIGNAL(viewPositionChanged()), this, SLOT(viewChanged()));
+    if (ZPageViewHost *host = ZPageViewHost::installed())
+        host->connectViewMoves(view, this, [this] { viewChanged(); });
 }
 
 ZStylePainterRefit *ZStylePainterRefit::forView(QQuickItem *view)

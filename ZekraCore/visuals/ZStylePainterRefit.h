@@ -63,7 +63,7 @@ public:
     static void setDetailSize(int pixels);
 
 private slots:
-    // The view's signal "viewPositionChanged()": a zoom or pan step.
+    // The view moved or zoomed (ZPageViewHost::connectViewMoves): a zoom or pan step.
     void viewChanged();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/ZAtlasPaintedItem.h"
 #include "visuals/ZGradientParaFill.h"
@@ -52,7 +53,7 @@ class ZStampRandom;
 // hidden items, such as a stage held off screen), when the shape's box is empty (its children
 // then make its box) or when painter() is asked for: the labels a large import hides hold none
 // until their page is grabbed or exported.
-class ZEKRACORE_EXPORT ZStyleShape : public ZShape
+class ZEKRACORE_EXPORT ZStyleShape : public ZShape, public ZPartialRender
 {
     Q_OBJECT
     Q_PROPERTY(QColor strokeColor READ strokeColor WRITE setStrokeColor NOTIFY strokeChanged)
@@ -378,10 +379,13 @@ public:
     // page view shows, false the whole shape. end switches it off, begin on; both refit the
     // painter, which repaints when its texture changes. Without a painter begin keeps the
     // switch for the painter to come and end makes the painter (a grab or an export paints
-    // it, also under a hidden holder). The grabber reaches them through the meta-object.
-    Q_INVOKABLE void beginFullRender();
-    Q_INVOKABLE void endFullRender();
-    Q_INVOKABLE bool isFullRender() const;
+    // it, also under a hidden holder). The grabber and the exporters reach them as the
+    // shape's ZPartialRender.
+    Q_INVOKABLE void beginFullRender() override;
+    Q_INVOKABLE void endFullRender() override;
+    Q_INVOKABLE bool isFullRender() const override;
+    // True: a copy outside the page view paints the whole shape.
+    bool copyRendersWhole() const override { return true; }
     // Switches the painter to the whole shape and refits it without requesting a repaint
     // (a shape without painter gets one), then prepares the element for the grab. Grabbing
     // code switches the painter back.

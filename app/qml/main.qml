@@ -12,7 +12,8 @@ import "../Dialog/qml"
 // The main window: one frameless window holding the title bar, the property strip, the tools
 // column, the page view, the status bar, the right dock and the full-window panels, with the
 // interface state, the actions, the dialogs and the file dialogs that the other interface
-// files reach by id. The core reaches the window by the name "zMainWindow".
+// files reach by id. It registers itself as "zMainWindow", which tells the core the window
+// stands; the core's requests reach it through the program's shell ("appShell").
 Window {
     id: zMainWindow
 
@@ -346,6 +347,24 @@ Window {
 
         onTopPanelNameChanged: zMainWindow.checkTopPanel()
         onTmOpeningChanged: zMainWindow.applyTmOpening()
+    }
+
+    // What the core asks of the window: the wait indicator, the missing fonts' warning and the
+    // context menu (the program's shell, set up before the window loads).
+    Connections {
+        target: typeof appShell !== "undefined" ? appShell : null
+        function onProgressShown() {
+            zMainWindow.showProgress()
+        }
+        function onProgressHidden() {
+            zMainWindow.hideProgress()
+        }
+        function onFontWarningRequested(fonts) {
+            fontWarinigDialog.open(fonts)
+        }
+        function onContextMenuRequested() {
+            zMainWindow.openContextMenu()
+        }
     }
 
     // A document that the linked phone sends opens as one the user picked: with unsaved

@@ -1,5 +1,7 @@
-// The main window on the real core: its registration with the core, its title, the interface
-// state rules, the message openers, the store entry, the close request and dropped files.
+// The main window on the real core: its registration with the core, its answers to the core's
+// requests to the shell, its title, the interface state rules, the message openers, the store
+// entry, the close request and dropped files.
+#include "ZAppShell.h"
 #include "ZMainWindowTest.h"
 #include "ZTestCommands.h"
 #include "ZTestTemplateLibrary.h"
@@ -82,6 +84,7 @@ private slots:
     void init();
 
     void registersBeforeShowingAndMasksFirstPresses();
+    void answersTheShell();
     void title();
     void topPanelWithoutDocument_data();
     void topPanelWithoutDocument();
@@ -200,6 +203,8 @@ void TestZMainWindow::initTestCase()
     // The image visual, so that a dropped picture opens as a document holding it.
     QVERIFY(ZTestTemplateLibrary(m_core.templateFolder()).addCreationTemplates());
     QVERIFY(m_core.start());
+    // The program's shell, as the program sets it up before its window loads.
+    ZAppShell::attach(m_core.engine());
     QVERIFY(m_server.listen(QHostAddress::LocalHost));
 }
 
@@ -309,6 +314,24 @@ void TestZMainWindow::registersBeforeShowingAndMasksFirstPresses()
 
     // Without a document the window starts in the welcome state.
     QCOMPARE(topPanelName(), QStringLiteral("Welcome"));
+}
+
+// What the core asks of the shell reaches the window: the wait indicator shows and goes, the
+// font warning lists the missing fonts.
+void TestZMainWindow::answersTheShell()
+{
+    QVERIFY(m_window);
+    zekra().showWaitProgress();
+    QVERIFY(evaluate(QStringLiteral("progressOverlay.active")).toBool());
+    zekra().hideWaitProgress();
+    QVERIFY(!evaluate(QStringLiteral("progressOverlay.active")).toBool());
+
+    zekra().showFontWarning({ QStringLiteral("Song"), QStringLiteral("Hei") });
+    QTRY_VERIFY(evaluate(QStringLiteral("fontWarinigDialog.item !== null")).toBool());
+    QCOMPARE(evaluate(QStringLiteral("fontWarinigDialog.item.fonts.join('|')")).toString(),
+             QStringLiteral("Song|Hei"));
+    evaluate(QStringLiteral("fontWarinigDialog.item.close()"));
+    QTRY_VERIFY(evaluate(QStringLiteral("fontWarinigDialog.item === null")).toBool());
 }
 
 void TestZMainWindow::title()

@@ -1,5 +1,6 @@
 // The document: creating and closing it, the stage list and its numbering, the JSON index in
 // both directions, and opening plain indexes and containers, including files that must fail.
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -525,17 +526,11 @@ private slots:
         QVERIFY(writeFile(path, QJsonDocument(index).toJson()));
         document().close();
 
-        QScopedPointer<QObject> dialog(m_core.createQml(
-            "import QtQml 2.2\nQtObject { property int opened: 0; property var fonts\n"
-            "function open(list) { opened++; fonts = list } }"));
-        QVERIFY(dialog);
-        zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), dialog.data());
-        const bool opened = document().open(path);
-        zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), nullptr);
-        QVERIFY(opened);
-        QCOMPARE(dialog->property("opened").toInt(), warned ? 1 : 0);
+        ZTestShell shell;
+        QVERIFY(document().open(path));
+        QCOMPARE(shell.fontWarnings.size(), warned ? 1 : 0);
         if (warned)
-            QCOMPARE(dialog->property("fonts").toStringList(), QStringList { family });
+            QCOMPARE(shell.fontWarnings.constFirst(), QStringList { family });
     }
 
     void openFailures_data()

@@ -1,5 +1,6 @@
 // Saving the document into a container with a preview of every stage, and reading those
 // previews back without opening the document, also from damaged or hostile files.
+#include "ZTestShell.h"
 #include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -190,10 +191,7 @@ void TestZDocumentSave::initTestCase()
     QVERIFY(m_core.installTestTemplates());
     QVERIFY(m_core.start());
     // The main window's wait overlay, shown while a stage image is written.
-    m_overlay.reset(m_core.createQml("import QtQml 2.2\nQtObject {\n"
-                                     "function showProgress() {}\nfunction hideProgress() {} }"));
-    QVERIFY(m_overlay);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), m_overlay.get());
+    m_overlay = std::make_unique<ZTestShell>();
     m_window.reset(new QQuickWindow());
     m_window->resize(640, 480);
     m_window->show();
@@ -204,7 +202,6 @@ void TestZDocumentSave::cleanupTestCase()
 {
     document().close();
     m_window.reset();
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     m_overlay.reset();
     m_core.stop();
 }

@@ -5,6 +5,7 @@
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
+#include "document/ZAnchoredLine.h"
 #include "document/ZEditable.h"
 #include "document/ZSerializable.h"
 #include "document/ZSymbol.h"
@@ -52,14 +53,22 @@ public:
     QJsonObject lastLoaded;
 };
 
-// A shape visual as the element sees one: class "ZShape" with a geometry.
-class ZShape : public ZSymbolVisual
+// A shape visual as the element sees one: an anchored line with a geometry and free ends.
+class ZShape : public ZSymbolVisual, public ZAnchoredLine
 {
     Q_OBJECT
-    Q_PROPERTY(QObject *geometry READ geometry CONSTANT)
 public:
-    QObject *geometry() const { return shapeGeometry; }
-    QObject *shapeGeometry = nullptr;
+    ZGeometry *geometry() const override { return shapeGeometry; }
+    ZSymbol *beginAnchor(int * = nullptr) const override { return nullptr; }
+    ZSymbol *endAnchor(int * = nullptr) const override { return nullptr; }
+    bool setBeginAnchor(ZSymbol *, int) override { return false; }
+    bool setEndAnchor(ZSymbol *, int) override { return false; }
+    QString beginAnchorName() const override { return QString(); }
+    QString endAnchorName() const override { return QString(); }
+    int beginAnchorIndex() const override { return -1; }
+    int endAnchorIndex() const override { return -1; }
+
+    ZGeometry *shapeGeometry = nullptr;
 };
 
 } // namespace fake

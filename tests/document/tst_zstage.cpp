@@ -1,6 +1,7 @@
 // Stages and their backgrounds: a new stage, the initial view, replacing and removing the
 // background, the stage's JSON in both directions, and rendering a stage into an image file.
 #include "ZTestCompare.h"
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -205,11 +206,7 @@ void TestZStage::initTestCase()
     QVERIFY(m_core.start());
 
     // The main window's wait overlay, counting how often it is shown and hidden.
-    m_overlay.reset(m_core.createQml(
-        "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
-        "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
-    QVERIFY(m_overlay);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), m_overlay.get());
+    m_overlay = std::make_unique<ZTestShell>();
 
     m_window.reset(new QQuickWindow());
     m_window->setColor(Qt::white);
@@ -221,7 +218,6 @@ void TestZStage::initTestCase()
 void TestZStage::cleanupTestCase()
 {
     m_window.reset();
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     m_overlay.reset();
     m_core.stop();
 }

@@ -4,6 +4,7 @@
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestGeo.h"
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -41,15 +42,6 @@ class ClipReceiver : public QObject
 public:
     QList<QUrl> urls;
     Q_INVOKABLE void clipComplete(const QVariant &url) { urls.append(url.toUrl()); }
-};
-
-// Stands for the main window: counts the context menus it is asked to open.
-class MainWindowStandIn : public QObject
-{
-    Q_OBJECT
-public:
-    int menus = 0;
-    Q_INVOKABLE void openContextMenu() { ++menus; }
 };
 
 namespace {
@@ -611,15 +603,11 @@ void TestZDesignerPictures::switchTextStyleRefusals()
 
 void TestZDesignerPictures::openContextMenu()
 {
-    // Without the main window nothing happens.
+    // Without a shell nothing happens.
     designer().openContextMenu();
-    MainWindowStandIn window;
-    m_fixture.core().engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
-                                                                 &window);
+    ZTestShell shell;
     designer().openContextMenu();
-    QCOMPARE(window.menus, 1);
-    m_fixture.core().engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
-                                                                 nullptr);
+    QCOMPARE(shell.menus, 1);
 }
 
 ZEKRA_TEST_MAIN(TestZDesignerPictures)

@@ -4,6 +4,7 @@
 // conversion failed or its target went away before the result arrived.
 #include "ZTestCompare.h"
 #include "ZTestGeo.h"
+#include "ZTestShell.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -219,12 +220,7 @@ private slots:
         QVERIFY(m_core.installTemplateCopy(ZekraCoreFixture::shippedTemplateFolder()));
         QVERIFY(m_core.start());
         // The main window's wait indicator, counted.
-        m_window.reset(m_core.createQml(
-            "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
-            "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
-        QVERIFY(m_window);
-        m_core.engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
-                                                           m_window.get());
+        m_window = std::make_unique<ZTestShell>();
         connect(&logger(), &ZLogger::infoChanged, this,
                 [this](const QString &info) { m_tips.append(info); });
         m_wgs84 = epsgWkt(4326);
@@ -234,8 +230,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_core.engine()->rootContext()->setContextProperty(QStringLiteral("zMainWindow"),
-                                                           QVariant());
         m_window.reset();
         m_core.stop();
     }

@@ -7,6 +7,7 @@
 #include "ZTestFiles.h"
 #include "ZTestGeo.h"
 #include "ZTestRenders.h"
+#include "ZTestShell.h"
 #include "ZTestSmallDisk.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -158,16 +159,11 @@ void TestZGeoImageExport::initTestCase()
     m_wkt = ZTestGeo::epsgWkt(32633);
     QVERIFY(!m_wkt.isEmpty());
     // The main window's wait overlay, counting how often it is shown and hidden.
-    m_overlay.reset(m_fixture.core().createQml(
-        "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
-        "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
-    QVERIFY(m_overlay);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), m_overlay.get());
+    m_overlay = std::make_unique<ZTestShell>();
 }
 
 void TestZGeoImageExport::cleanupTestCase()
 {
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     m_overlay.reset();
     m_fixture.stop();
 }

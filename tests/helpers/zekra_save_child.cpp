@@ -5,6 +5,7 @@
 // open, nothing written), "entry" (after the first packed entry), "commit" (the container is
 // written, just before it replaces the old file), "preview" (two previews appended, before the
 // third) or "preview-commit" (the first preview's rewrite, just before it replaces the file).
+#include "ZTestShell.h"
 #include "ZekraCoreFixture.h"
 
 #include "document/ZDocument.h"
@@ -49,9 +50,7 @@ int main(int argc, char **argv)
     ZekraCoreFixture core;
     if (!core.installTestTemplates() || !core.start())
         return 4;
-    std::unique_ptr<QObject> overlay(core.createQml(
-        "import QtQml 2.2\nQtObject {\nfunction showProgress() {}\nfunction hideProgress() {} }"));
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), overlay.get());
+    ZTestShell shell;
     QQuickWindow window;
     window.resize(640, 480);
     window.show();
@@ -94,7 +93,6 @@ int main(int argc, char **argv)
     const int stored = ZDocument::getStageCountByUrl(QUrl::fromLocalFile(target));
     QTextStream(stdout) << "previews " << stored << Qt::endl;
     doc.close();
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     core.stop();
     // A stage whose grab never answers is skipped (the others are still stored), so a complete
     // save holds at least the previews that rendered.

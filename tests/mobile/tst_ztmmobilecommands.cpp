@@ -4,6 +4,7 @@
 #include "ZContainerTestEntries.h"
 #include "ZPageViewFixture.h"
 #include "ZTestDesktopPeer.h"
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -105,7 +106,7 @@ private:
 
     ZPageViewFixture m_fixture;
     QTemporaryDir m_files;
-    std::unique_ptr<QObject> m_toastWindow;
+    std::unique_ptr<ZTestShell> m_toastWindow;
     std::unique_ptr<ZTmClient> m_client;
     std::unique_ptr<ZTestDesktopPeer> m_desktop;
 };
@@ -115,28 +116,21 @@ void TestZTmMobileCommands::initTestCase()
     QVERIFY(m_files.isValid());
     QVERIFY(m_fixture.start(true));
     QVERIFY(zekra().isMobile());
-    m_toastWindow.reset(m_fixture.core().createQml("import QtQuick 2.5\nQtObject {\n"
-                                                   "  property string texts\n"
-                                                   "  function showToast(text, duration) {\n"
-                                                   "    texts += text + '/' + duration + '\\n'\n"
-                                                   "  }\n"
-                                                   "}"));
-    QVERIFY(m_toastWindow);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), m_toastWindow.get());
+    m_toastWindow = std::make_unique<ZTestShell>();
 }
 
 void TestZTmMobileCommands::cleanupTestCase()
 {
     m_client.reset();
     m_desktop.reset();
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
+    m_toastWindow.reset();
     m_fixture.stop();
 }
 
 void TestZTmMobileCommands::init()
 {
     QVERIFY(m_fixture.setUpPage());
-    m_toastWindow->setProperty("texts", QString());
+    m_toastWindow->messages.clear();
     m_client.reset(new ZTmClient);
     m_desktop.reset(new ZTestDesktopPeer);
 }
@@ -150,7 +144,10 @@ void TestZTmMobileCommands::cleanup()
 
 QStringList TestZTmMobileCommands::toasts() const
 {
-    return m_toastWindow->property("texts").toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList texts;
+    for (const auto &message : qAsConst(m_toastWindow->messages))
+        texts << message.first + QLatin1Char('/') + QString::number(message.second);
+    return texts;
 }
 
 ZSubCategorize *TestZTmMobileCommands::favoriteSymbolsList() const

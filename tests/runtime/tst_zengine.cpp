@@ -1,5 +1,6 @@
 // The engine service: temporary folder, folders and names, settings, QML object services,
-// calls into the QML interface, questions and progress, image formats and versions.
+// requests to the shell, questions and progress, image formats and versions.
+#include "ZTestShell.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -89,12 +90,6 @@ QStringList entries(const QString &folder)
                                   QDir::NoDotAndDotDot);
 }
 
-QStringList stringList(const QVariant &value)
-{
-    if (value.userType() == qMetaTypeId<QJSValue>())
-        return value.value<QJSValue>().toVariant().toStringList();
-    return value.toStringList();
-}
 } // namespace
 
 class TestZEngine : public QObject
@@ -128,7 +123,7 @@ private slots:
     void createQmlObjectByUrl();
     void qmlObjectProperties();
     void waitProgressAndFontWarning();
-    void qmlCallsSilentWithoutTarget();
+    void shellCallsSilentWithoutShell();
     void mainWindowRegistrationAsksForDelayedOpen();
     void colorDialogHelperShared();
 
@@ -611,23 +606,13 @@ void TestZEngine::qmlObjectProperties()
 
 void TestZEngine::waitProgressAndFontWarning()
 {
-    QScopedPointer<QObject> window(createInCore(
-        "import QtQml 2.2\nQtObject { property int shown: 0; property int hidden: 0\n"
-        "function showProgress() { shown++ }\nfunction hideProgress() { hidden++ } }"));
-    QScopedPointer<QObject> dialog(createInCore(
-        "import QtQml 2.2\nQtObject { property int opened: 0; property int argumentCount: 0\n"
-        "property var fonts\n"
-        "function open(list) { opened++; argumentCount = arguments.length; fonts = list } }"));
-    QVERIFY(window && dialog);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), window.data());
-    zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), dialog.data());
-
+    ZTestShell shell;
     zekra().showWaitProgress();
-    QCOMPARE(window->property("shown").toInt(), 1);
-    QCOMPARE(window->property("hidden").toInt(), 0);
+    QCOMPARE(shell.progressShown, 1);
+    QCOMPARE(shell.progressHidden, 0);
     zekra().hideWaitProgress();
-    QCOMPARE(window->property("shown").toInt(), 1);
-    QCOMPARE(window->property("hidden").toInt(), 1);
+    QCOMPARE(shell.progressShown, 1);
+    QCOMPARE(shell.progressHidden, 1);
 
     ZPopup popup;
     popup.resize(40, 40);
@@ -636,32 +621,22 @@ void TestZEngine::waitProgressAndFontWarning()
     const QStringList fonts = { QStringLiteral("Missing Sans"), QStringLiteral("仿宋") };
     zekra().showFontWarning(fonts);
     QVERIFY(!popup.isVisible());
-    QCOMPARE(dialog->property("opened").toInt(), 1);
-    QCOMPARE(dialog->property("argumentCount").toInt(), 1);
-    QCOMPARE(stringList(dialog->property("fonts")), fonts);
-
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
-    zekra().registerContextProperty(QStringLiteral("zFontWarningDialog"), nullptr);
+    QCOMPARE(shell.fontWarnings, QList<QStringList> { fonts });
 }
 
-void TestZEngine::qmlCallsSilentWithoutTarget()
+void TestZEngine::shellCallsSilentWithoutShell()
 {
-    QScopedPointer<QObject> bare(createInCore("import QtQml 2.2\nQtObject { }"));
-    QVERIFY(bare);
-    QQmlContext *context = m_core.engine()->rootContext();
-    const QList<QVariant> targets = { QVariant(), QVariant(QStringLiteral("not an object")),
-                                      QVariant::fromValue<QObject *>(bare.data()) };
-    for (const QVariant &target : targets) {
-        context->setContextProperty(QStringLiteral("zMainWindow"), target);
-        context->setContextProperty(QStringLiteral("zFontWarningDialog"), target);
-        MessageLog log;
-        zekra().showWaitProgress();
-        zekra().hideWaitProgress();
-        zekra().showFontWarning({ QStringLiteral("Missing Sans") });
-        QCOMPARE(log.count(QtWarningMsg), 0);
-    }
-    context->setContextProperty(QStringLiteral("zMainWindow"), QVariant());
-    context->setContextProperty(QStringLiteral("zFontWarningDialog"), QVariant());
+    QVERIFY(!ZShellHost::installed());
+    ZPopup popup;
+    popup.resize(40, 40);
+    popup.show();
+    MessageLog log;
+    zekra().showWaitProgress();
+    zekra().hideWaitProgress();
+    zekra().showFontWarning({ QStringLiteral("Missing Sans") });
+    QCOMPARE(log.count(QtWarningMsg), 0);
+    // The popups close whether or not a shell shows the warning.
+    QVERIFY(!popup.isVisible());
 
     // A service without a QML engine has no context objects and collects nothing.
     ZEngine standalone;

@@ -10,6 +10,9 @@
 #include "document/ZTool.h"
 #include "editing/ZDesigner.h"
 #include "runtime/ZGrabImage.h"
+#include "runtime/ZPartialRender.h"
+#include "runtime/ZRenderPage.h"
+#include "runtime/ZRenderSymbol.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -75,13 +78,13 @@ public:
 
 } // namespace
 
-// Stand-ins for the page, symbol and styled-shape classes, with the meta-object interface the
-// grabber reaches them through (class names are compared without namespace).
+// Stand-ins for the page, symbol and styled-shape classes, with the render interfaces the
+// grabber reaches them through.
 namespace fake {
 
 // fullRender true: the shape renders only the part the page view shows (the normal mode);
 // endFullRender() switches it to the whole shape, beginFullRender() back.
-class ZStyleShape : public ZGrabObject
+class ZStyleShape : public ZGrabObject, public ZPartialRender
 {
     Q_OBJECT
 public:
@@ -90,17 +93,18 @@ public:
     {
         setFlag(ItemHasContents);
     }
-    Q_INVOKABLE bool isFullRender() const { return full; }
-    Q_INVOKABLE void beginFullRender()
+    bool isFullRender() const override { return full; }
+    void beginFullRender() override
     {
         full = true;
         log << QStringLiteral("begin");
     }
-    Q_INVOKABLE void endFullRender()
+    void endFullRender() override
     {
         full = false;
         log << QStringLiteral("end");
     }
+    bool copyRendersWhole() const override { return true; }
 
     QColor color;
     bool full;
@@ -122,7 +126,7 @@ public:
     QList<QObject *> m_effects;
 };
 
-class ZSymbol : public ZGrabObject
+class ZSymbol : public ZGrabObject, public ZRenderSymbol
 {
     Q_OBJECT
     Q_PROPERTY(QObject *visual READ visual CONSTANT)
@@ -131,6 +135,12 @@ public:
     Q_INVOKABLE explicit ZSymbol(QQuickItem *parent = nullptr) : ZGrabObject(parent) { }
     QObject *visual() const { return m_visual; }
     QObject *effect() const { return m_effect; }
+    QObject *renderVisual() const override { return m_visual; }
+    int renderEffectCount() const override
+    {
+        const auto *group = qobject_cast<ZSymbolEffectGroup *>(m_effect.data());
+        return group ? int(group->m_effects.size()) : 0;
+    }
     // visual is created with this symbol as parent.
     void setVisual(QQuickItem *visual)
     {
@@ -160,13 +170,16 @@ public:
     QPointer<QObject> m_effect;
 };
 
-class ZPage : public ZGrabObject
+class ZPage : public ZGrabObject, public ZRenderPage
 {
     Q_OBJECT
     Q_PROPERTY(QList<QObject *> symbolChildren READ symbolChildren CONSTANT)
 public:
     using ZGrabObject::ZGrabObject;
     QList<QObject *> symbolChildren() const { return m_symbols; }
+    QList<QObject *> renderSymbols() const override { return m_symbols; }
+    bool isStage() const override { return false; }
+    QObject *renderBackground() const override { return nullptr; }
     QList<QObject *> m_symbols;
 };
 

@@ -2,6 +2,7 @@
 // toasts through the main window's QML, picking pictures for QML and C++ receivers, and the
 // share operations. A prepared chooser answers the file dialogs, a QML stand-in plays the
 // main window, and scene items in a shown window play the main stage.
+#include "ZTestShell.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
 
@@ -67,6 +68,21 @@ public:
 };
 
 // Collects the messages written while it lives, in place of the test log.
+// Stands for the program's window: a shell whose toasts (calls, the last text and duration)
+// show as properties.
+class ToastWindow : public ZTestShell
+{
+    Q_OBJECT
+    Q_PROPERTY(int calls READ calls CONSTANT)
+    Q_PROPERTY(QString lastText READ lastText CONSTANT)
+    Q_PROPERTY(int lastDuration READ lastDuration CONSTANT)
+
+public:
+    int calls() const { return messages.size(); }
+    QString lastText() const { return messages.isEmpty() ? QString() : messages.last().first; }
+    int lastDuration() const { return messages.isEmpty() ? -1 : messages.last().second; }
+};
+
 class MessageLog
 {
 public:
@@ -154,7 +170,7 @@ private:
     QQuickItem *makeStage(const QString &color, bool inWindow = true);
     // Makes the given stages the main stage, one per grab request; null when none is left.
     void setMainStages(const QList<QQuickItem *> &stages);
-    QObject *makeToastWindow(bool withShowToast);
+    QObject *makeToastWindow();
     QObject *makePictureReceiver();
 
     ZekraCoreFixture m_core;
@@ -184,7 +200,6 @@ void TestZMobileUtil::init()
 void TestZMobileUtil::cleanup()
 {
     zekra_test::setMainStageProvider(nullptr);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     for (const QPointer<QObject> &object : qAsConst(m_made))
         delete object.data();
     m_made.clear();
@@ -213,20 +228,10 @@ void TestZMobileUtil::setMainStages(const QList<QQuickItem *> &stages)
     });
 }
 
-QObject *TestZMobileUtil::makeToastWindow(bool withShowToast)
+QObject *TestZMobileUtil::makeToastWindow()
 {
-    QObject *window =
-        m_core.createQml(withShowToast ? "import QtQuick 2.5\nQtObject {\n"
-                                         "  property int calls: 0\n"
-                                         "  property string lastText\n"
-                                         "  property int lastDuration: -1\n"
-                                         "  function showToast(text, duration) {\n"
-                                         "    calls++; lastText = text; lastDuration = duration\n"
-                                         "  }\n"
-                                         "}"
-                                       : "import QtQuick 2.5\nQtObject { property int calls: 0 }");
+    auto *window = new ToastWindow();
     m_made.append(window);
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), window);
     return window;
 }
 
@@ -274,7 +279,7 @@ void TestZMobileUtil::saveLocalFile()
     QFETCH(bool, result);
     QFETCH(bool, saved);
 
-    QObject *window = makeToastWindow(true);
+    QObject *window = makeToastWindow();
     const QString source = file(QStringLiteral("picture.png"));
     QImage picture(8, 6, QImage::Format_ARGB32);
     picture.fill(Qt::green);
@@ -356,7 +361,7 @@ void TestZMobileUtil::saveMainStage()
     QFETCH(bool, result);
     QFETCH(bool, saved);
 
-    QObject *window = makeToastWindow(true);
+    QObject *window = makeToastWindow();
     QQuickItem *item = nullptr;
     if (stage != "none" && stage != "document")
         item = makeStage(QStringLiteral("#ff0000"), stage != "unshown");
@@ -395,7 +400,7 @@ void TestZMobileUtil::concurrentGrabsKeepTheirPictures()
 {
     // The second grab arrives while the first one's save dialog is open; each saved file must
     // hold its own stage.
-    QObject *window = makeToastWindow(true);
+    QObject *window = makeToastWindow();
     setMainStages({ makeStage(QStringLiteral("#ff0000")), makeStage(QStringLiteral("#0000ff")) });
     const QString first = file(QStringLiteral("first.png"));
     const QString second = file(QStringLiteral("second.png"));
@@ -417,37 +422,22 @@ void TestZMobileUtil::concurrentGrabsKeepTheirPictures()
 
 void TestZMobileUtil::toast_data()
 {
-    QTest::addColumn<QString>("window"); // showToast, other, none, null
+    QTest::addColumn<bool>("shell");
     QTest::addColumn<QString>("route"); // static, meta-object, QML
-    QTest::addColumn<bool>("shown");
 
-    QTest::newRow("without an instance") << "showToast"
-                                         << "static" << true;
-    QTest::newRow("through the meta-object") << "showToast"
-                                             << "meta-object" << true;
-    QTest::newRow("from QML") << "showToast"
-                              << "QML" << true;
-    QTest::newRow("window without showToast") << "other"
-                                              << "meta-object" << false;
-    QTest::newRow("no main window") << "none"
-                                    << "meta-object" << false;
-    QTest::newRow("main window set to null") << "null"
-                                             << "static" << false;
+    QTest::newRow("without an instance") << true << "static";
+    QTest::newRow("through the meta-object") << true << "meta-object";
+    QTest::newRow("from QML") << true << "QML";
+    QTest::newRow("no shell") << false << "meta-object";
 }
 
 void TestZMobileUtil::toast()
 {
-    QFETCH(QString, window);
+    QFETCH(bool, shell);
     QFETCH(QString, route);
-    QFETCH(bool, shown);
 
-    QObject *mainWindow = nullptr;
-    if (window == "showToast" || window == "other")
-        mainWindow = makeToastWindow(window == "showToast");
-    else if (window == "null")
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
-    else
-        QVERIFY(!zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>());
+    QObject *window = shell ? makeToastWindow() : nullptr;
+    QCOMPARE(ZShellHost::installed() != nullptr, shell);
 
     MessageLog log;
     if (route == "static") {
@@ -462,12 +452,10 @@ void TestZMobileUtil::toast()
         QVERIFY(caller);
     }
     QCOMPARE(log.lines(QtWarningMsg), QStringList());
-    if (mainWindow) {
-        QCOMPARE(mainWindow->property("calls").toInt(), shown ? 1 : 0);
-        if (shown) {
-            QCOMPARE(mainWindow->property("lastText").toString(), QStringLiteral("hello"));
-            QCOMPARE(mainWindow->property("lastDuration").toInt(), 1500);
-        }
+    if (window) {
+        QCOMPARE(window->property("calls").toInt(), 1);
+        QCOMPARE(window->property("lastText").toString(), QStringLiteral("hello"));
+        QCOMPARE(window->property("lastDuration").toInt(), 1500);
     }
 }
 
@@ -581,7 +569,7 @@ void TestZMobileUtil::share()
     QFETCH(QString, source);
     QFETCH(bool, result);
 
-    QObject *window = makeToastWindow(true);
+    QObject *window = makeToastWindow();
     QUrl url;
     if (source == "file") {
         url = QUrl::fromLocalFile(file(QStringLiteral("share.png")));

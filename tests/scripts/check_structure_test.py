@@ -112,7 +112,7 @@ def run(tree, *flags, pinned=None, by_name=None):
         text, replaced = re.subn(r"^(PIN_\w+) = \d+$",
                                  lambda m: "%s = %d" % (m.group(1), pins.get(m.group(1), 0)),
                                  text, flags=re.M)
-        assert replaced == 4, "not four PIN_ constants in " + source
+        assert replaced == 5, "not five PIN_ constants in " + source
         with open(os.path.join(scripts, "check_structure.py"), "w") as f:
             f.write(text)
         result = subprocess.run(["bash", os.path.join(scripts, os.path.basename(CHECK)), *flags,
@@ -265,21 +265,23 @@ class CheckStructureTest(unittest.TestCase):
               "ZekraCore/runtime/ZEngine.cpp": "int engineCount() { return 1; }\n"
                                                "int pageCount()\n{\n    return 0;\n}\n"},
              1, ["ZekraCore/document/ZPage.cpp:2"]),
-            ("a method called by a literal name, a class tested by name, an old-style "
-             "connection and a context lookup by name beyond their pins",
+            ("a method called by a literal name, a class tested by name (inherits and "
+             "isClass), an old-style connection and a context lookup by name beyond their pins",
              {"ZekraCore/document/ZPage.cpp":
               '#include "document/ZPage.h"\nvoid undoText(QObject *o)\n{\n'
               '    QMetaObject::invokeMethod(o, "undo");\n'
               '    QMetaObject::invokeMethod(o->parent(),\n                              "redo");\n'
               '    QMetaObject::invokeMethod(o, [o] { o->deleteLater(); });\n'
               '    if (o->inherits("ZShape") || o->inherits("QQuickItem"))\n        return;\n'
+              '    if (ZGrabObject::isClass(o, "ZShape") || ZGrabObject::isClass(o, name))\n'
+              '        return;\n'
               '    connect(o, SIGNAL(done()), o, SLOT(deleteLater()));\n'
               '    engine()->contextProperty(QStringLiteral("zMainWindow"));\n'
               '    engine()->contextProperty(name);\n'
               '    // QMetaObject::invokeMethod(o, "commented");\n}\n'},
-             1, ["ZekraCore/document/ZPage.cpp:10", "ZekraCore/document/ZPage.cpp:11",
-                 "ZekraCore/document/ZPage.cpp:4", "ZekraCore/document/ZPage.cpp:5",
-                 "ZekraCore/document/ZPage.cpp:8"]),
+             1, ["ZekraCore/document/ZPage.cpp:10", "ZekraCore/document/ZPage.cpp:12",
+                 "ZekraCore/document/ZPage.cpp:13", "ZekraCore/document/ZPage.cpp:4",
+                 "ZekraCore/document/ZPage.cpp:5", "ZekraCore/document/ZPage.cpp:8"]),
             ("a pin above its count asks to be lowered",
              {}, 1, ["scripts/check_structure.py:1"], None, {"PIN_SIGNAL": 1}),
         ]

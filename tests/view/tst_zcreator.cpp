@@ -3,6 +3,7 @@
 // symbol. Also the creator's own state: selection on install, the element being created, the
 // option and its signal, and who receives a right press.
 #include "ZPageViewFixture.h"
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -24,21 +25,6 @@
 
 #include <algorithm>
 #include <memory>
-
-namespace {
-
-// The main window of the interface as the designer sees it: it counts the context menus it is
-// asked to open.
-class MainWindowStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE void openContextMenu() { ++menus; }
-    int menus = 0;
-};
-
-} // namespace
 
 class TestZCreator : public QObject
 {
@@ -64,11 +50,7 @@ private slots:
         m_creator->setProperty("rightPresses", 0);
     }
 
-    void cleanup()
-    {
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
-        m_fixture.tearDownPage();
-    }
+    void cleanup() { m_fixture.tearDownPage(); }
 
     // The library hands out the template's creator with its GUID.
     void libraryHandsOutTheCreator()
@@ -210,8 +192,7 @@ private slots:
         QFETCH(bool, creator);
         QFETCH(int, rightPresses);
         QFETCH(int, menus);
-        MainWindowStandIn mainWindow;
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), &mainWindow);
+        ZTestShell mainWindow;
         if (creator)
             m_view->setCurrentTool(m_creator);
         else

@@ -3,6 +3,7 @@
 // wheel, Escape), zooming to a symbol, whether a symbol shows, and flights.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestShell.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
@@ -67,17 +68,6 @@ private:
     bool m_rightButton;
 };
 
-// The main window of the interface as the designer sees it: it counts the context menus it is
-// asked to open.
-class MainWindowStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE void openContextMenu() { ++menus; }
-    int menus = 0;
-};
-
 } // namespace
 
 class TestZExplorerInput : public QObject
@@ -97,7 +87,6 @@ private slots:
 
     void cleanup()
     {
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
         m_fixture.tearDownPage();
         m_tool.reset();
     }
@@ -159,8 +148,7 @@ private slots:
         QFETCH(int, button);
         QFETCH(QStringList, toolSees);
         QFETCH(int, menus);
-        MainWindowStandIn mainWindow;
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), &mainWindow);
+        ZTestShell mainWindow;
         RecordingTool *tool = installRecordingTool(toolUsesRight);
 
         const auto pressed = Qt::MouseButton(button);

@@ -5,6 +5,7 @@
 #include "ZHistoryReplay.h"
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
+#include "ZTestShell.h"
 #include "ZTestTemplateLibrary.h"
 #include "ZekraTestMain.h"
 
@@ -42,17 +43,6 @@ namespace {
 
 using Lib = ZTestTemplateLibrary;
 
-// The main window of the interface as the designer sees it: it counts the context menus it is
-// asked to open.
-class MainWindowStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    Q_INVOKABLE void openContextMenu() { ++menus; }
-    int menus = 0;
-};
-
 using ZTestCompare::near;
 
 ZSelector &theSelector()
@@ -81,11 +71,7 @@ private slots:
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
     }
-    void cleanup()
-    {
-        zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
-        m_fixture.tearDownPage();
-    }
+    void cleanup() { m_fixture.tearDownPage(); }
 
     void clickSelection_data();
     void clickSelection();
@@ -328,8 +314,7 @@ void TestZSelector::lassoKeepsSelection()
 // A right click selects and opens the menu; a right drag moves without menu.
 void TestZSelector::rightButton()
 {
-    MainWindowStandIn window;
-    zekra().registerContextProperty(QStringLiteral("zMainWindow"), &window);
+    ZTestShell window;
     select({ QStringLiteral("Red") });
     press(centreOf(QStringLiteral("Blue")), Qt::NoModifier, Qt::RightButton);
     QCOMPARE(selectedNames(), QStringList { QStringLiteral("Blue") });

@@ -2,6 +2,7 @@
 // finger drags a handle without making it jump, each lifted gesture is one undo step (a macro
 // only when it moved several points), and the brackets and large handles it paints.
 #include "ZPageViewFixture.h"
+#include "ZTestShell.h"
 #include "ZekraTestMain.h"
 
 #include "document/ZStage.h"
@@ -32,7 +33,8 @@ class TestZMobileShapeEditor : public QObject
 
 private:
     ZPageViewFixture m_fixture;
-    QObject m_adapter;
+    // The interface is scaled by 2 (installed before the first ask, which is kept).
+    ZTestShell m_shell { 2.0 };
     QPointer<ZMobileShapeEditor> m_editor;
     QPointer<ZSymbol> m_symbol;
 
@@ -70,9 +72,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_fixture.start(true));
-        m_adapter.setProperty("scale", 2.0);
-        m_fixture.core().engine()->rootContext()->setContextProperty(QStringLiteral("uiAdapter"),
-                                                                     &m_adapter);
         QCOMPARE(ZMobileSelector::uiScale(), 2.0);
     }
     void cleanupTestCase() { m_fixture.stop(); }

@@ -9,6 +9,7 @@
 //                       desktop's link dialog will do)
 //   --photo PHOTO       opens that photograph at start
 #include "ZCompanion.h"
+#include "ZCompanionShell.h"
 
 #include "mobile/ZTmClient.h"
 #include "runtime/ZEngine.h"
@@ -135,22 +136,28 @@ int main(int argc, char **argv)
 
     ZCompanion companion(&mobileClient(), pairPicture, photo);
     engine->rootContext()->setContextProperty(QStringLiteral("companion"), &companion);
+    // The core shows its toasts (favourites that arrived) through the window, which listens to
+    // the shell's messages.
+    ZCompanionShell shell;
+    engine->rootContext()->setContextProperty(QStringLiteral("companionShell"), &shell);
     engine->load(QUrl(QStringLiteral("qrc:/companion/main.qml")));
     if (engine->rootObjects().isEmpty()) {
         qCritical("can't load the window qrc:/companion/main.qml");
         zekraUninitialize();
         return kNoWindow;
     }
-    // The core shows its toasts (favourites that arrived) through the window's showToast.
+    // The window stands: it is the main window the core waits for.
     zekra().registerContextProperty(QStringLiteral("zMainWindow"),
                                     engine->rootObjects().constFirst());
 
     const int exitCode = QApplication::exec();
     // The window goes before the core it shows, so its bindings do not see the core's
     // objects go one by one; the core no longer reaches it for toasts.
+    ZShellHost::install(nullptr);
     zekra().registerContextProperty(QStringLiteral("zMainWindow"), nullptr);
     qDeleteAll(engine->rootObjects());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    engine->rootContext()->setContextProperty(QStringLiteral("companionShell"), nullptr);
     engine->rootContext()->setContextProperty(QStringLiteral("companion"), nullptr);
     zekraUninitialize();
     qDebug("zekra uninitialized");

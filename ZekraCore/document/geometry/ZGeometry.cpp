@@ -198,6 +198,11 @@ void ZGeometry::resetEditorRect(const QRectF &rect, bool)
     setControlPoint(2, newP2, 0, false);
 }
 
+ZDefaultNames::Kind ZGeometry::shapeKind() const
+{
+    return ZDefaultNames::Kind::Shape;
+}
+
 bool ZGeometry::enableTransformEditor() const
 {
     return true;

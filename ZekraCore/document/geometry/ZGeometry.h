@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZAttributeContainer.h"
+#include "document/ZDefaultNames.h"
 #include "document/ZSerializable.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -78,6 +79,9 @@ public:
     // box fills rect; a negative width or height mirrors along that axis. The flag is unused.
     virtual void resetEditorRect(const QRectF &rect, bool editing);
     virtual bool enableTransformEditor() const;
+    // The kind of symbol a shape of this geometry makes: Shape here; a military mark's and a
+    // text outline's geometry answer their own kind.
+    virtual ZDefaultNames::Kind shapeKind() const;
     virtual bool isClosed() const;
     // The construction guide drawn while the shape is edited.
     virtual QPainterPath editRefPath();

@@ -11,6 +11,7 @@
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZLogger.h"
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZSafeFile.h"
 
 #include <QByteArray>
@@ -342,17 +343,11 @@ bool makeJob(ZMapStage *stage, const QString &file, double dpi, GeoImageJob &job
 QList<QPointer<QQuickItem>> paintWhole(QQuickItem *item)
 {
     QList<QPointer<QQuickItem>> switched;
-    const QMetaObject *meta = item->metaObject();
-    if (meta->indexOfMethod("isFullRender()") >= 0 &&
-        meta->indexOfMethod("beginFullRender()") >= 0 &&
-        meta->indexOfMethod("endFullRender()") >= 0) {
-        bool partial = false;
-        if (QMetaObject::invokeMethod(item, "isFullRender", Qt::DirectConnection,
-                                      Q_RETURN_ARG(bool, partial))) {
-            QMetaObject::invokeMethod(item, "endFullRender", Qt::DirectConnection);
-            if (partial)
-                switched.append(item);
-        }
+    if (ZPartialRender *render = ZPartialRender::of(item)) {
+        const bool partial = render->isFullRender();
+        render->endFullRender();
+        if (partial)
+            switched.append(item);
     }
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
@@ -392,7 +387,7 @@ bool zekraWriteGeoImage(ZMapStage *stage, const QString &file, double dpi, QStri
             }
             for (const QPointer<QQuickItem> &item : switched) {
                 if (item)
-                    QMetaObject::invokeMethod(item, "beginFullRender", Qt::DirectConnection);
+                    ZPartialRender::of(item)->beginFullRender();
             }
             if (decoration)
                 decoration->releaseWholePainting();

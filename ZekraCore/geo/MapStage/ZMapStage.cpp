@@ -1026,3 +1026,8 @@ std::unique_ptr<ZPropertyEditState> ZMapStage::propertyEditState(const QByteArra
         return std::make_unique<ZSheetFitEditState>(this);
     return ZStage::propertyEditState(property);
 }
+
+ZDefaultNames::Kind ZMapStage::symbolKind() const
+{
+    return ZDefaultNames::Kind::MapSheet;
+}

@@ -63,6 +63,9 @@ public:
     // Releases the GDAL handles and deletes the decoration with its grids.
     ~ZMapStage() override;
 
+    // A map sheet.
+    ZDefaultNames::Kind symbolKind() const override;
+
     // --- Spatial reference ---
     // The text exactly as last set; empty for none.
     QString spatialReference() const { return m_spatialReference; }

@@ -194,3 +194,8 @@ Z3DVisual *Z3DVisual::visualHoldingElementsOf(const ZSymbol *symbol)
 }
 
 #include "moc_Z3DVisual.cpp"
+
+ZDefaultNames::Kind Z3DVisual::symbolKind() const
+{
+    return ZDefaultNames::Kind::Model3D;
+}

@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE explicit Z3DVisual(ZSymbol *symbol = nullptr);
     ~Z3DVisual() override;
 
+    // A 3D view.
+    ZDefaultNames::Kind symbolKind() const override;
+
     // The canvas and the three.js namespace; empty variants before the canvas exists.
     QVariant canvas() const;
     QVariant three() const;

@@ -367,3 +367,8 @@ void ZShapeText::layOutDeferred()
     emit dataChanged();
     fitAt(m_dueCorner, m_dueScaleX, m_dueScaleY);
 }
+
+ZDefaultNames::Kind ZShapeText::shapeKind() const
+{
+    return ZDefaultNames::Kind::Text;
+}

@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE explicit ZShapeText(QObject *parent = nullptr);
     ~ZShapeText() override;
 
+    // A text shape.
+    ZDefaultNames::Kind shapeKind() const override;
+
     QPainterPath path() override;
     // Stretches the outline so that its bounding box fills rect: a negative width (height)
     // turns the horizontal (vertical) mirror over, and each scale is multiplied by the ratio

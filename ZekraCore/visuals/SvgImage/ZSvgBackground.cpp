@@ -10,7 +10,7 @@ ZSvgBackground::ZSvgBackground(QQuickItem *parent) : ZBackground(parent)
 
     connect(this, &ZBackground::enter, this, &ZSvgBackground::onEnter);
     connect(this, &ZBackground::leave, this, &ZSvgBackground::onLeave);
-    m_painter->connectRefreshes([this] { forceUpdateView(); });
+    m_painter->connectRefreshes([this] { updateView(); }, [this] { forceUpdateView(); });
 }
 
 ZSvgBackground::~ZSvgBackground() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZBackground.h"
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/SvgImage/ZSvgPainter.h"
 
@@ -10,7 +11,9 @@
 // A stage background that shows an SVG file stretched over the background's box (QML type
 // "ZSvgBackground"). Like the SVG image it draws through a painted child that covers only
 // what the page view shows, at the view's magnification. Only local files are read.
-class ZEKRACORE_EXPORT ZSvgBackground : public ZBackground, public ZSvgPicture
+class ZEKRACORE_EXPORT ZSvgBackground : public ZBackground,
+                                        public ZSvgPicture,
+                                        public ZPartialRender
 {
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY dataChanged)
@@ -30,9 +33,9 @@ public:
     void beforeGrabImage() override;
 
     // The render switch of page grabs (as a styled shape's); see ZSvgImage.
-    Q_INVOKABLE bool isFullRender() const;
-    Q_INVOKABLE void beginFullRender();
-    Q_INVOKABLE void endFullRender();
+    Q_INVOKABLE bool isFullRender() const override;
+    Q_INVOKABLE void beginFullRender() override;
+    Q_INVOKABLE void endFullRender() override;
 
 signals:
     void dataChanged();

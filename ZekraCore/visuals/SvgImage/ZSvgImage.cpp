@@ -23,7 +23,7 @@ ZSvgImage::ZSvgImage(ZSymbol *symbol) : ZSymbolVisual(symbol)
 
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZSvgImage::onSymbolParentChanged);
-    m_painter->connectRefreshes([this] { forceUpdateView(); });
+    m_painter->connectRefreshes([this] { updateView(); }, [this] { forceUpdateView(); });
     connect(this, &ZSymbolVisual::resetEditorRect, this, &ZSvgImage::onResetEditorRect);
 
     // A symbol given here was taken before the connection above existed.
@@ -81,8 +81,8 @@ QRectF ZSvgImage::bbxOnSelf() const
 {
     QRectF box = pictureRect();
     const QQuickItem *parent = parentItem();
-    if (parent && isClass(parent, "ZSymbolFrame")) {
-        const int margins = int(static_cast<const ZSymbolFrame *>(parent)->margins());
+    if (const auto *frame = qobject_cast<const ZSymbolFrame *>(parent)) {
+        const int margins = int(frame->margins());
         box.adjust(-margins, -margins, margins, margins);
     }
     return box;
@@ -164,4 +164,9 @@ void ZSvgImage::onSymbolParentChanged()
     emit bbxChanged();
     // A symbol placed on a shown page where it already stands moves no more: fit now.
     updateView();
+}
+
+ZDefaultNames::Kind ZSvgImage::symbolKind() const
+{
+    return ZDefaultNames::Kind::VectorGraphic;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/ZSymbolVisual.h"
+#include "runtime/ZPartialRender.h"
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/SvgImage/ZSvgPainter.h"
 
@@ -15,7 +16,7 @@
 // large one costs only its visible part. Nothing is rendered again while nothing relevant
 // changes. The picture lies at the renderer's view box moved by offset; only local files are
 // read. Nothing of its own is saved: the template's attributes hold the file.
-class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual, public ZSvgPicture
+class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual, public ZSvgPicture, public ZPartialRender
 {
     Q_OBJECT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY dataChanged)
@@ -27,6 +28,9 @@ class ZEKRACORE_EXPORT ZSvgImage : public ZSymbolVisual, public ZSvgPicture
 public:
     Q_INVOKABLE explicit ZSvgImage(ZSymbol *symbol = nullptr);
     ~ZSvgImage() override;
+
+    // A vector graphic.
+    ZDefaultNames::Kind symbolKind() const override;
 
     // The file shown; it hides the symbol element's source, as the QML property does.
     using ZSvgPicture::source;
@@ -58,9 +62,9 @@ public:
 
     // The render switch of page grabs (as a styled shape's): true while the painter follows
     // the view. endFullRender() makes it cover the whole picture until beginFullRender().
-    Q_INVOKABLE bool isFullRender() const;
-    Q_INVOKABLE void beginFullRender();
-    Q_INVOKABLE void endFullRender();
+    Q_INVOKABLE bool isFullRender() const override;
+    Q_INVOKABLE void beginFullRender() override;
+    Q_INVOKABLE void endFullRender() override;
 
 signals:
     void dataChanged();

@@ -62,11 +62,11 @@ void ZSvgPainter::followSymbol(ZSymbol *symbol, const std::function<void()> &ref
                         << connect(symbol, &ZSymbol::pageChanged, m_owner, refit);
 }
 
-void ZSvgPainter::connectRefreshes(const std::function<void()> &forceUpdateView)
+void ZSvgPainter::connectRefreshes(const std::function<void()> &updateView,
+                                   const std::function<void()> &forceUpdateView)
 {
-    // The page view is known here only as an item; its signal is found by name.
     if (ZPageViewHost *host = ZPageViewHost::installed())
-        connect(host->view(), SIGNAL(viewPositionChanged()), m_owner, SLOT(updateView()));
+        host->connectViewMoves(host->view(), m_owner, updateView);
     connect(m_renderer, &QSvgRenderer::repaintNeeded, m_owner, forceUpdateView);
 }
 

@@ -45,9 +45,10 @@ public:
     // before; a null symbol only stops following. refit runs in the owner's thread and ends
     // with it; an owner stops following at the start of its destruction, as refit calls it.
     void followSymbol(ZSymbol *symbol, const std::function<void()> &refit);
-    // Connects the owner's refreshes: its slot updateView() when the page view moves, and
+    // Connects the owner's refreshes: updateView when the page view moves, and
     // forceUpdateView when the renderer asks for a repaint (both end with the owner).
-    void connectRefreshes(const std::function<void()> &forceUpdateView);
+    void connectRefreshes(const std::function<void()> &updateView,
+                          const std::function<void()> &forceUpdateView);
     // Loads source into the renderer (a missing or broken file leaves it empty) unless it is
     // current or no local file; true when it was loaded and the owner takes it as its source.
     bool loadSource(const QUrl &current, const QUrl &source);

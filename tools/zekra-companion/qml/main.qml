@@ -78,8 +78,8 @@ ApplicationWindow {
                                           : qsTr("已连接")
     }
 
-    // Shown at the bottom of the window for duration milliseconds; the core calls it (as the
-    // window registered as "zMainWindow") for every favourite that arrives.
+    // Shown at the bottom of the window for duration milliseconds; the core asks for it through
+    // the companion's shell for every favourite that arrives.
     function showToast(text, duration) {
         toasts.append({ text: String(text), until: Date.now() + Number(duration) })
         toastTimer.restart()
@@ -207,6 +207,13 @@ ApplicationWindow {
             return
         pairPending = false
         pairFrom(companion.pairPicture)
+    }
+
+    Connections {
+        target: companionShell
+        function onMessageRequested(text, durationMs) {
+            window.showToast(text, durationMs)
+        }
     }
 
     Connections {

@@ -1,0 +1,8 @@
+#include "runtime/ZPartialRender.h"
+
+#include <QObject>
+
+ZPartialRender *ZPartialRender::of(QObject *object)
+{
+    return dynamic_cast<ZPartialRender *>(object);
+}

@@ -1,0 +1,62 @@
+#include "ZAppShell.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+namespace {
+
+const QString kContextName = QStringLiteral("appShell");
+
+} // namespace
+
+ZAppShell *ZAppShell::attach(QQmlEngine *engine)
+{
+    auto *shell = new ZAppShell(engine);
+    engine->rootContext()->setContextProperty(kContextName, shell);
+    ZShellHost::install(shell);
+    return shell;
+}
+
+ZAppShell::ZAppShell(QQmlEngine *engine) : QObject(engine) { }
+
+ZAppShell::~ZAppShell()
+{
+    // The engine that owns the shell is already past its own destructor here: only the
+    // installation is undone.
+    if (ZShellHost::installed() == this)
+        ZShellHost::install(nullptr);
+}
+
+void ZAppShell::showProgress()
+{
+    emit progressShown();
+}
+
+void ZAppShell::hideProgress()
+{
+    emit progressHidden();
+}
+
+void ZAppShell::showFontWarning(const QStringList &fonts)
+{
+    QVariantList names;
+    names.reserve(fonts.size());
+    for (const QString &font : fonts)
+        names.append(font);
+    emit fontWarningRequested(QVariant(names));
+}
+
+void ZAppShell::openContextMenu()
+{
+    emit contextMenuRequested();
+}
+
+void ZAppShell::showMessage(const QString &text, int durationMs)
+{
+    emit messageRequested(text, durationMs);
+}
+
+double ZAppShell::uiScale() const
+{
+    return 1.0;
+}
