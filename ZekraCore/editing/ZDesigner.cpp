@@ -75,8 +75,18 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 
 } // namespace
 
-ZDesigner::ZDesigner(QObject *parent) : QObject(parent), m_opener(new ZDocumentOpener(this))
+ZDesigner::ZDesigner(QObject *parent)
+    : QObject(parent), m_selection(new ZSelectionModel(this)), m_opener(new ZDocumentOpener(this))
 {
+    // The model's signals are the designer's: readers follow them under the designer's names,
+    // in the order the model emits them.
+    connect(m_selection, &ZSelectionModel::selectTypeChanged, this, &ZDesigner::selectTypeChanged);
+    connect(m_selection, &ZSelectionModel::symbolSelectionChanged, this,
+            &ZDesigner::symbolSelectionChanged);
+    connect(m_selection, &ZSelectionModel::stageSelectionChanged, this,
+            &ZDesigner::stageSelectionChanged);
+    connect(m_selection, &ZSelectionModel::selectionChanged, this, &ZDesigner::selectionChanged);
+    connect(m_selection, &ZSelectionModel::publishedSymbol, this, &ZDesigner::onPublishedSymbol);
     connect(m_opener, &ZDocumentOpener::needsDamageConfirmation, this,
             &ZDesigner::openNeedsDamageConfirmation);
     connect(m_opener, &ZDocumentOpener::needsSaveDecision, this, &ZDesigner::openNeedsSaveDecision);
@@ -154,6 +164,7 @@ void ZDesigner::setDesignPage(ZPage *page)
         applyFocusOpacity(oldStage, oldStage);
 
     m_designPage = page;
+    m_selection->setPage(page);
     if (page && !page->isStage())
         applyFocusOpacity(page->stage(), page);
 
@@ -384,6 +395,12 @@ bool ZDesigner::enableSplit(const QList<QObject *> &syms) const
             return true;
     }
     return false;
+}
+
+void ZDesigner::onPublishedSymbol(ZSymbol *single)
+{
+    if (single != m_editSymbol)
+        setEditSymbol(single);
 }
 
 bool ZDesigner::layerMovable(bool towardsTop) const

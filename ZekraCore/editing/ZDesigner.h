@@ -3,6 +3,7 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZEditable.h"
 #include "document/ZPage.h"
+#include "document/ZSelectionModel.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "runtime/ZekraCoreExport.h"
@@ -30,16 +31,13 @@ class ZTool;
 
 // The editing controller: what the user works on. It holds the design page (the page whose
 // symbols are edited: the main stage, another stage, or the page of an entered group), the
-// selection (symbols of the design page, or stages of the document, never both), the edit
-// symbol and the edit element (whose on-page editor enterEdit installs), and runs delayed
-// document commands from a queue. QML singleton "Designer". It implements ZDesignSelection,
-// what the document model and the visuals ask of it; start-up installs it there.
-//
-// The selection is kept twice: the working list, which select() and its friends change, and
-// the published list, which every reader sees. Each change ends with the publish step, which
-// copies the working list and emits the signals in a fixed order (see fireSelectionChanged).
-// A selected object that is destroyed leaves both lists at once, and the design page, edit
-// symbol and edit element are guarded pointers, so nothing here points at a deleted item.
+// selection model (symbols of the design page, or stages of the document, never both; see
+// ZSelectionModel), the edit symbol and the edit element (whose on-page editor enterEdit
+// installs), and runs delayed document commands from a queue. QML singleton "Designer", which
+// publishes the selection model's lists and signals under its own names. It implements
+// ZDesignSelection, what the document model, the visuals and the undo commands ask of it;
+// start-up installs it there. The design page, edit symbol and edit element are guarded
+// pointers, so nothing here points at a deleted item.
 class ZEKRACORE_EXPORT ZDesigner : public QObject, public ZDesignSelection
 {
     Q_OBJECT
@@ -95,15 +93,15 @@ public:
     // around an entered group, shows the stage in the page view, makes the selection tool
     // current (in design mode), drops a symbol selection (a stage selection stays), then emits
     // designPageChanged and, when the stage changed, currentStageChanged.
-    void setDesignPage(ZPage *page);
+    void setDesignPage(ZPage *page) override;
     // The stage of the design page, or null.
     ZStage *currentStage() const override;
     void setCurrentStage(ZStage *stage) { setDesignPage(stage); }
     // -1 for the main stage, the list position for another stage, -2 for a stage the document
     // does not hold (also without a design page).
-    int currentStageIndex() const;
+    int currentStageIndex() const override;
     // setDesignPage of the document's stage at index (-1 the main stage; out of range: null).
-    void setCurrentStageIndex(int index);
+    void setCurrentStageIndex(int index) override;
     // The pages from the current stage down to the design page, stage first.
     QList<QObject *> designSequence() const;
     bool isInMap() const;
@@ -123,7 +121,7 @@ public:
     ZEditable *editElement() const { return m_editElement; }
     // Nothing for the current one. When an editor is the current tool and edits another
     // element, the selection tool becomes current. Stores it and emits editElementChanged.
-    void setEditElement(ZEditable *element);
+    void setEditElement(ZEditable *element) override;
     // When from is the edit element, to (null allowed) becomes it: a symbol that swaps or
     // drops an element hands the editing on.
     void replaceEditElement(ZEditable *from, ZEditable *to) override
@@ -134,27 +132,21 @@ public:
     void symbolBoxChanged(ZSymbol *symbol) override;
     // Called before a symbol or element is removed: when an editor of it (of one of the
     // symbol's elements) is the current tool, the selection tool becomes current.
-    void resetTool(ZSymbol *symbol, ZEditable *element);
+    void resetTool(ZSymbol *symbol, ZEditable *element) override;
 
-    // --- Selection ---
-    // "" for an empty list, "Symbol" when the first object is a symbol, else "Stage".
-    static QString selectionType(const QList<QObject *> &list);
-    QString selectionType() const;
-    // Not empty, and either only symbols on the design page or only stages.
-    bool validSelection(const QList<QObject *> &list) const;
-    // The published selection as symbols (empty for a stage selection) and as stages (empty
-    // for a symbol selection; the document's stages in document order, the main stage last).
-    QList<ZSymbol *> symbolSelection() const override;
-    QList<ZStage *> stageSelection() const;
-    QList<QObject *> symbolSelectionObj() const;
-    QList<QObject *> stageSelectionObj() const;
-    // The selected symbols whose visual is a shape, in selection order.
-    QList<QObject *> shapeSelectionObj() const;
-    bool isAllSelectSymbolAreShape() const;
-    QObject *firstSelected() const;
-    bool noSelection() const override { return m_published.isEmpty(); }
-    bool singleSelection() const override { return m_published.size() == 1; }
-    bool multiSelection() const { return m_published.size() > 1; }
+    // --- Selection: the selection model's, published under the designer's names ---
+    ZSelectionModel &selection() override { return *m_selection; }
+    QString selectionType() const { return m_selection->selectionType(); }
+    QList<ZSymbol *> symbolSelection() const override { return m_selection->symbolSelection(); }
+    QList<ZStage *> stageSelection() const { return m_selection->stageSelection(); }
+    QList<QObject *> symbolSelectionObj() const { return m_selection->symbolSelectionObj(); }
+    QList<QObject *> stageSelectionObj() const { return m_selection->stageSelectionObj(); }
+    QList<QObject *> shapeSelectionObj() const { return m_selection->shapeSelectionObj(); }
+    bool isAllSelectSymbolAreShape() const { return m_selection->allShapes(); }
+    QObject *firstSelected() const { return m_selection->firstSelected(); }
+    bool noSelection() const override { return m_selection->count() == 0; }
+    bool singleSelection() const override { return m_selection->count() == 1; }
+    bool multiSelection() const { return m_selection->count() > 1; }
 
     // The creation tools' default style shape (owned by the designer).
     Q_INVOKABLE ZShape *styleShapeForCreator() const { return m_creatorStyleShape; }
@@ -174,29 +166,43 @@ public:
     Q_INVOKABLE bool enableEnter(ZEditable *element) const;
     // Whether a selected symbol is not a text. The argument is not read.
     Q_INVOKABLE bool enableFlip(const QList<QObject *> &selections) const;
-    Q_INVOKABLE bool isSelected(QObject *s) const override;
-    // Adds the objects of s to the selection. An invalid list changes nothing. The selection
-    // is replaced when clearAllSelection is set or s is of the other kind; locked symbols are
-    // not added to a symbol selection; the main stage leaves a selection of several stages.
-    Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false);
-    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false) override;
-    void select(const QList<ZStage *> &s, bool clearAllSelection = false);
-    // Removes the objects of s; an invalid list changes nothing.
-    Q_INVOKABLE void unselect(const QList<QObject *> &s);
-    void unselect(const QList<ZSymbol *> &s) override;
-    void unselect(const QList<ZStage *> &s);
-    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false) override;
-    Q_INVOKABLE void unselect(QObject *s) override;
-    // "Symbol": the visible, unlocked symbols of the design page; "Stage": the document's
-    // stages (never the main stage). An empty list keeps the selection.
-    Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"));
-    Q_INVOKABLE void unselectAll() override;
-    // Selects what is not selected of the design page's symbols ("Symbol") or of the
-    // document's stages ("Stage"); with everything selected the selection is cleared.
-    Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"));
-    // With one symbol selected: selects every symbol of the design page whose visual comes
-    // from the same template.
-    Q_INVOKABLE void selectSimilar();
+    // The selection model's, for the user interface (see ZSelectionModel).
+    Q_INVOKABLE bool isSelected(QObject *s) const override { return m_selection->isSelected(s); }
+    Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false)
+    {
+        m_selection->select(s, clearAllSelection);
+    }
+    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false) override
+    {
+        m_selection->select(ZSelectionModel::objects(s), clearAllSelection);
+    }
+    void select(const QList<ZStage *> &s, bool clearAllSelection = false)
+    {
+        m_selection->select(ZSelectionModel::objects(s), clearAllSelection);
+    }
+    Q_INVOKABLE void unselect(const QList<QObject *> &s) { m_selection->unselect(s); }
+    void unselect(const QList<ZSymbol *> &s) override
+    {
+        m_selection->unselect(ZSelectionModel::objects(s));
+    }
+    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false) override
+    {
+        m_selection->select(QList<QObject *> { s }, clearAllSelection);
+    }
+    Q_INVOKABLE void unselect(QObject *s) override
+    {
+        m_selection->unselect(QList<QObject *> { s });
+    }
+    Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"))
+    {
+        m_selection->selectAll(target);
+    }
+    Q_INVOKABLE void unselectAll() override { m_selection->unselectAll(); }
+    Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"))
+    {
+        m_selection->invertSelect(target);
+    }
+    Q_INVOKABLE void selectSimilar() { m_selection->selectSimilar(); }
     // Installs the editor of the edit element, or enters the edit symbol's group.
     Q_INVOKABLE void enterEdit() override;
     // With the selection tool current: leaves an entered group for its parent page.
@@ -369,7 +375,8 @@ private slots:
     // creator is installed again for the next element. A symbol that got no visual is
     // deleted instead: an empty symbol is nothing the user could see or edit.
     void onCreatorComplete(const QVariant &args);
-    void onSelectedObjectDestroyed(QObject *object);
+    // The selection model published: its one selected symbol (or null) is the edit symbol.
+    void onPublishedSymbol(ZSymbol *single);
 
 protected:
     // One tick of the delayed-command queue.
@@ -379,16 +386,6 @@ private:
     // The page view connects its tool changes when it is constructed.
     friend class ZExplorer;
 
-    // The publish step: copies the working list to the published one and, when an object
-    // came or went, emits in this order: each changed object's selectedChanged; on a change
-    // of kind selectTypeChanged and the old kind's list signal; the edit symbol's change
-    // (the single selected symbol, else none); the new kind's list signal; selectionChanged.
-    void fireSelectionChanged();
-    // The signals of the publish step that follow the objects' own, for a published list
-    // whose kind was oldType.
-    void emitSelectionSignals(const QString &oldType);
-    void watch(QObject *object);
-    void unwatch(QObject *object);
     bool layerMovable(bool towardsTop) const;
     // The page view's current tool, or null (without creating a page view).
     ZTool *currentTool() const;
@@ -425,11 +422,7 @@ private:
     ZSymbolVisual *createPendingVisual(const QVariant &args);
 
     QPointer<ZPage> m_designPage;
-    QList<QObject *> m_published;
-    QList<QObject *> m_working;
-    // The kind of the published list, kept with it: a selected object that is being
-    // destroyed no longer tells its class.
-    QString m_publishedType;
+    ZSelectionModel *m_selection = nullptr;
     QPointer<ZSymbol> m_editSymbol;
     QPointer<ZEditable> m_editElement;
     ZShape *m_creatorStyleShape = nullptr;
