@@ -272,8 +272,7 @@ void ZSelectionModel::emitSignals(const QString &oldType)
 
 void ZSelectionModel::watch(QObject *object)
 {
-    connect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed,
-            Qt::UniqueConnection);
+    connect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed, Qt::UniqueConnection);
 }
 
 void ZSelectionModel::unwatch(QObject *object)

@@ -76,8 +76,13 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 } // namespace
 
 ZDesigner::ZDesigner(QObject *parent)
-    : QObject(parent), m_selection(new ZSelectionModel(this)), m_opener(new ZDocumentOpener(this))
+    : QObject(parent), m_selection(new ZSelectionModel(this)),
+      m_pictures(new ZStagePictures(*this, this)), m_opener(new ZDocumentOpener(this))
 {
+    connect(m_pictures, &ZStagePictures::saveAsPictureComplete, this,
+            &ZDesigner::saveAsPictureComplete);
+    connect(m_pictures, &ZStagePictures::saveAsPictureFinished, this,
+            &ZDesigner::saveAsPictureFinished);
     // The model's signals are the designer's: readers follow them under the designer's names,
     // in the order the model emits them.
     connect(m_selection, &ZSelectionModel::selectTypeChanged, this, &ZDesigner::selectTypeChanged);
@@ -105,11 +110,6 @@ ZDesigner::~ZDesigner()
 
 bool ZDesigner::initialize()
 {
-    if (!m_creatorStyleShape) {
-        m_creatorStyleShape = ZShape::createCreatorStyle();
-        m_creatorStyleShape->setParent(this);
-        QQmlEngine::setObjectOwnership(m_creatorStyleShape, QQmlEngine::CppOwnership);
-    }
     if (g_document) {
         connect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged,
                 Qt::UniqueConnection);
@@ -930,4 +930,13 @@ void ZDesigner::fitPageInView(bool noEnlarge, bool centre)
         return;
     view->setPageOffset(QPointF((view->width() - view->pageWidth()) * 0.5,
                                 (view->height() - view->pageHeight()) * 0.5));
+}
+
+void ZDesigner::openContextMenu()
+{
+    if (!g_engine)
+        return;
+    QObject *window = g_engine->contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
+    if (window)
+        QMetaObject::invokeMethod(window, "openContextMenu", Qt::DirectConnection);
 }

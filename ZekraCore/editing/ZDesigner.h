@@ -6,6 +6,7 @@
 #include "document/ZSelectionModel.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "editing/ZStagePictures.h"
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/ZShape.h"
 
@@ -81,8 +82,7 @@ public:
     QMetaObject::Connection followSymbolSelection(QObject *context,
                                                   std::function<void()> slot) override;
 
-    // Creates the creation tools' default style shape and follows the document's
-    // documentChanged and closingDocument. Always true.
+    // Follows the document's documentChanged and closingDocument. Always true.
     bool initialize();
     // Stops following the page view's tool changes and the document, and drops the queue.
     void uninitialize();
@@ -148,9 +148,6 @@ public:
     bool singleSelection() const override { return m_selection->count() == 1; }
     bool multiSelection() const { return m_selection->count() > 1; }
 
-    // The creation tools' default style shape (owned by the designer).
-    Q_INVOKABLE ZShape *styleShapeForCreator() const { return m_creatorStyleShape; }
-
     // "Effect", "Visual", "Frame", or "" for anything else (also null).
     Q_INVOKABLE QString editableType(ZEditable *obj) const;
     // Whether one of syms is a group symbol that is not a map.
@@ -213,8 +210,8 @@ public:
     // Opening, creating and closing the document and quitting are never done inside the
     // handler that asks for them: the request is queued as a named event and run later from
     // the designer's 100 ms timer, one event per tick, while the designer is not delaying and
-    // no usage report is in flight. Names: "Quit", "Close", "Create", "CreateText";
-    // "CreateCanvas" and unknown names are taken off the queue and do nothing. The open of a
+    // no usage report is in flight. Names: "Quit", "Close", "Create", "CreateText",
+    // "CreateCanvas"; unknown names are taken off the queue and do nothing. The open of a
     // document waits in the document opener (ZDocumentOpener) and runs on such a tick too,
     // before the named events.
 
@@ -252,43 +249,25 @@ public:
     Q_INVOKABLE void delayCreate(const QString &guid, const QVariant &val = QVariant());
     // Queues "CreateText": a new 1024 x 1024 document holding one text symbol with text.
     Q_INVOKABLE void delayCreateByText(const QString &text);
-    // Queues "CreateCanvas", which has no handler.
+    // Queues "CreateCanvas": a new document holding one canvas, empty of size w x h, or holding
+    // a copy of the picture at url (see createCanvasDelayed).
     Q_INVOKABLE void delayCreateByCanvas(int w = 720, int h = 1024);
     Q_INVOKABLE void delayCreateByCanvas(const QUrl &url);
     Q_INVOKABLE void delayClose();
 
-    // --- Pictures, clips, text styles and the context menu ---
-    // Writes pictures asynchronously through the grab service; nothing without a design page.
-    //   savePage false, urlIsFolder false: the first selected symbol into the file url at its
-    //     own size (format by suffix), then saveAsPictureComplete() once the file is written;
-    //     a map symbol exports its map stage instead (no saveAsPictureComplete()).
-    //   savePage false, urlIsFolder true: each selected symbol into the folder url.
-    //   savePage true, urlIsFolder false: the current stage into the file url, then
-    //     saveAsPictureComplete() once the file is written.
-    //   savePage true, urlIsFolder true: the selected stages, or without a stage selection
-    //     every stage of the list (never the main stage), into the folder url.
-    // Pictures in a folder are named pictureFileName(object name) and always stay inside
-    // the folder, whatever the names (which come from documents) hold. Every file is reported
-    // by saveAsPictureFinished(), written or not.
-    Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true);
-    // Cuts rc (current stage coordinates) out of a picture of the current stage: the pixels
-    // outside become transparent and the picture is cropped to rc. It is written to url, or
-    // with an empty url to a new temporary PNG, and then callbackObj's method func (taking one
-    // QVariant) gets the file url, or an empty url when no picture could be written. Each
-    // request keeps its own region, file and callback; a callback object deleted meanwhile
-    // is not called. True in every case (without a design page nothing is written).
+    // --- Pictures and the context menu ---
+    // The picture service's requests (see ZStagePictures).
+    Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true)
+    {
+        m_pictures->saveAsPicture(url, savePage, urlIsFolder);
+    }
     Q_INVOKABLE bool clipStageByRect(const QRect &rc, const QUrl &url,
                                      QObject *callbackObj = nullptr,
-                                     const QString &func = QString());
-    // The same with the outline of a closed shape's geometry (shp a ZShape on the stage).
-    // False, with nothing done, for another object, a shape without geometry or with an open
-    // outline, or without a current stage.
-    Q_INVOKABLE bool clipStageByShape(QObject *shp, const QUrl &url, QObject *callbackObj = nullptr,
-                                      const QString &func = QString());
-    // Replaces the text symbol target by the collected text style guid carrying target's
-    // text, centred on the design page, as one undo step "switch text". Nothing (and nothing
-    // left behind) for an unknown GUID, a style or target that is no text symbol.
-    Q_INVOKABLE void switchTextStyle(ZSymbol *target, const QString &guid);
+                                     const QString &func = QString())
+    {
+        return m_pictures->clipStageByRect(rc, url, callbackObj, func);
+    }
+    ZStagePictures &pictures() { return *m_pictures; }
     // Calls "openContextMenu" of the main window (context property "zMainWindow"), if any.
     Q_INVOKABLE void openContextMenu() override;
 
@@ -318,11 +297,6 @@ public:
     // The exporter behind exportDocument (made on first use; the designer owns it).
     ZPageExporter *pageExporter();
 
-    // The file name of a picture named after an object: name made one file-name component
-    // ("/", "\" and NUL become "_", and so does a leading "."), then ".png". An empty name
-    // gives the number index.
-    static QString pictureFileName(const QString &name, int index);
-
 signals:
     void designPageChanged();
     void currentStageChanged();
@@ -336,10 +310,7 @@ signals:
     // Declared for the user interface; never emitted.
     void testingActionChanged();
     void saveAsPictureComplete();
-    // One for every file saveAsPicture was to write: written true once the file is on disk,
-    // false when it could not be written (a failed render or write, a URL that is no local
-    // file or folder; then url is the URL given). Map sheets and pictures into a folder are
-    // reported too, unlike saveAsPictureComplete.
+    // The picture service's (see ZStagePictures).
     void saveAsPictureFinished(const QUrl &url, bool written);
     void exportProgressChanged();
     // The export started by exportDocument ended: ok true when every file is written (message
@@ -423,9 +394,9 @@ private:
 
     QPointer<ZPage> m_designPage;
     ZSelectionModel *m_selection = nullptr;
+    ZStagePictures *m_pictures = nullptr;
     QPointer<ZSymbol> m_editSymbol;
     QPointer<ZEditable> m_editElement;
-    ZShape *m_creatorStyleShape = nullptr;
 
     QList<QPair<QString, QVariant>> m_events;
     // The queue's QObject timer, 0 while none runs.
