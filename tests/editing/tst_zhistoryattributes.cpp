@@ -18,6 +18,7 @@
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZModifyBackgroundGradientCommand.h"
+#include "editing/ZAttributeOperations.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapDecoration.h"
@@ -319,8 +320,8 @@ void TestZHistoryAttributes::merging()
         break;
     case AttributeEx:
         run = [&] {
-            h.modifyItemAttributeEx(visual, label, QStringLiteral("a"));
-            h.modifyItemAttributeEx(visual, label, QStringLiteral("b"));
+            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("a"));
+            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("b"));
         };
         break;
     case GeometryCurrentValue:
@@ -832,8 +833,10 @@ void TestZHistoryAttributes::nullTargets()
     const QList<std::function<void()>> calls {
         [&] { h.modifyItemAttribute(nullptr, label, 1); },
         [&] { h.modifyItemAttributeMerge(nullptr, label, 1, 42); },
-        [&] { h.modifyItemAttributeEx(nullptr, label, 1); },
-        [&] { h.modifyItemAttributeEx(&notAnElement, QStringLiteral("objectName"), "x"); },
+        [&] { h.attributes().modifyItemAttributeEx(nullptr, label, 1); },
+        [&] {
+            h.attributes().modifyItemAttributeEx(&notAnElement, QStringLiteral("objectName"), "x");
+        },
         [&] { h.modifySymbolAttribute(nullptr, label, 1); },
         [&] { h.modifySymbolAttributeMerge(nullptr, label, 1, 42); },
         [&] { h.modifyGeometryAttribute(nullptr, label, 1); },
@@ -860,7 +863,7 @@ void TestZHistoryAttributes::nullTargets()
         [&] { h.appendArgument(nullptr, QStringLiteral("TEXT")); },
         [&] { h.removeArgument(nullptr, nullptr); },
         [&] { h.removeArgument(mainStage(), nullptr); },
-        [&] { h.bindArgument(nullptr, nullptr, 0); },
+        [&] { h.attributes().bindArgument(nullptr, nullptr, 0); },
         [&] { h.addMapGrid(nullptr, QStringLiteral("Graticule")); },
         [&] { h.removeMapGrid(nullptr, nullptr); },
     };
