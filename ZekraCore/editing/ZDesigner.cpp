@@ -14,6 +14,7 @@
 #include "document/ZTool.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZCanvasVisualFactory.h"
+#include "editing/ZCreationSession.h"
 #include "editing/ZDocumentOpener.h"
 #include "editing/ZHistory.h"
 #include "editing/ZUsageReport.h"
@@ -77,7 +78,8 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 
 ZDesigner::ZDesigner(QObject *parent)
     : QObject(parent), m_selection(new ZSelectionModel(this)),
-      m_pictures(new ZStagePictures(*this, this)), m_opener(new ZDocumentOpener(this))
+      m_pictures(new ZStagePictures(*this, this)), m_creation(new ZCreationSession(*this, this)),
+      m_opener(new ZDocumentOpener(this))
 {
     connect(m_pictures, &ZStagePictures::saveAsPictureComplete, this,
             &ZDesigner::saveAsPictureComplete);
@@ -101,8 +103,6 @@ ZDesigner::ZDesigner(QObject *parent)
 
 ZDesigner::~ZDesigner()
 {
-    // A symbol still being drawn belongs to the designer.
-    delete m_pendingSymbol.data();
     // Nothing reaches a designer that is going through the interface start-up installed.
     if (ZDesignSelection::installed() == this)
         ZDesignSelection::install(nullptr);
@@ -127,7 +127,7 @@ void ZDesigner::uninitialize()
         disconnect(g_document, &ZDocument::closingDocument, this, &ZDesigner::onClosingDocument);
         disconnect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged);
     }
-    releaseCreator();
+    m_creation->release();
     killDelayTimer();
     m_events.clear();
 }
@@ -499,7 +499,7 @@ void ZDesigner::onDocumentChanged()
 void ZDesigner::onClosingDocument()
 {
     // A symbol being drawn lies on a page of the closing document.
-    releaseCreator();
+    m_creation->release();
     unselectAll();
     setDesignPage(nullptr);
     setEditSymbol(nullptr);
@@ -513,98 +513,8 @@ void ZDesigner::onClosingDocument()
 
 void ZDesigner::onCurrentToolChanged()
 {
-    ZPage *page = m_designPage.data();
-    if (!page)
-        return;
-    releaseCreator();
-    ZCreator *creator = qobject_cast<ZCreator *>(currentTool());
-    m_creator = creator;
-    if (!creator)
-        return;
-    connect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
-    connect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
-    if (!m_pendingSymbol) {
-        // Shown above every symbol while it is drawn, but not one of the page's children.
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setParentItem(page);
-        symbol->setZ(page->topLayerZ());
-        m_pendingSymbol = symbol;
-    }
-}
-
-void ZDesigner::releaseCreator()
-{
-    if (ZCreator *creator = m_creator.data()) {
-        disconnect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
-        disconnect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
-    }
-    m_creator = nullptr;
-    if (ZSymbol *symbol = m_pendingSymbol.data()) {
-        m_pendingSymbol = nullptr;
-        symbol->setParentItem(nullptr);
-        delete symbol;
-    }
-}
-
-ZSymbolVisual *ZDesigner::createPendingVisual(const QVariant &args)
-{
-    ZSymbolVisual *visual = createVisual(m_creator->guidTemplate(), args);
-    if (!visual)
-        return nullptr;
-    m_pendingSymbol->setVisual(visual, false);
-    m_creator->setEditable(visual);
-    return visual;
-}
-
-void ZDesigner::onCreatorStep(const QVariant &args)
-{
-    if (!m_pendingSymbol || !m_creator)
-        return;
-    ZSymbolVisual *visual = m_pendingSymbol->visual();
-    if (!visual)
-        visual = createPendingVisual(args);
-    if (!visual)
-        return;
-    if (auto *shape = qobject_cast<ZShape *>(visual))
-        shape->stepCreate(args);
-    visual->setArgs(args);
-}
-
-void ZDesigner::onCreatorComplete(const QVariant &args)
-{
-    ZSymbol *symbol = m_pendingSymbol.data();
-    QPointer<ZCreator> creator = m_creator.data();
-    if (!symbol || !creator)
-        return;
-    QPointer<ZSymbolVisual> visual = symbol->visual();
-    if (!visual)
-        visual = createPendingVisual(args);
-    // The symbol stays unnamed: the page names it by its kind when it joins ("形状3").
-    if (visual)
-        visual->setArgs(args);
-
-    // The symbol leaves the designer: to the history, or deleted when it shows nothing.
-    m_pendingSymbol = nullptr;
-    symbol->setParentItem(nullptr);
-    ZPage *page = m_designPage.data();
-    QPointer<ZSymbol> added;
-    if (visual && page) {
-        history().addSymbol(page, symbol);
-        added = symbol;
-    } else {
-        delete symbol;
-    }
-
-    useSelector();
-    if (added)
-        select(added.data(), true);
-    if (auto *shape = qobject_cast<ZShape *>(visual.data()))
-        shape->completeCreate(args);
-
-    const QVariantMap map = args.toMap();
-    if (creator && map.contains(QStringLiteral("repeatTool")) &&
-        map.value(QStringLiteral("repeatTool")).toBool())
-        explorer()->setCurrentTool(creator.data());
+    if (ZPage *page = m_designPage.data())
+        m_creation->follow(qobject_cast<ZCreator *>(currentTool()), page);
 }
 
 // Delayed document commands -----------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QVariant>
 
 class QTimerEvent;
+class ZCreationSession;
 class ZCreator;
 class ZDocumentOpener;
 class ZPageExporter;
@@ -334,18 +335,9 @@ signals:
 private slots:
     void onDocumentChanged();
     void onClosingDocument();
-    // The page view's current tool changed; creation tools are hooked up here: a creator
-    // that becomes current is followed, and a pending symbol (drawn on the design page, not
-    // yet one of its children) is made for it. Leaving a creator deletes its pending symbol.
+    // The page view's current tool changed: a creator that becomes current draws on the
+    // design page (see ZCreationSession); leaving a creator deletes what it was drawing.
     void onCurrentToolChanged() override;
-    // A creation step: the pending symbol gets its visual on the first step (made from the
-    // creator's template GUID), and the visual the step's arguments.
-    void onCreatorStep(const QVariant &args);
-    // The creation is finished: the symbol goes to the history as one undo step and is
-    // selected, and the selection tool becomes current; with "repeatTool" true in args the
-    // creator is installed again for the next element. A symbol that got no visual is
-    // deleted instead: an empty symbol is nothing the user could see or edit.
-    void onCreatorComplete(const QVariant &args);
     // The selection model published: its one selected symbol (or null) is the edit symbol.
     void onPublishedSymbol(ZSymbol *single);
 
@@ -386,15 +378,11 @@ private:
     ZPage *newBlankPage(const QSizeF &size);
     void fitPageInView(bool noEnlarge, bool centre);
     void killDelayTimer();
-    // Disconnects the followed creator and deletes the pending symbol.
-    void releaseCreator();
-    // The pending symbol's visual made from the followed creator's template with args, given
-    // to the symbol and to the creator; null when the library makes none.
-    ZSymbolVisual *createPendingVisual(const QVariant &args);
 
     QPointer<ZPage> m_designPage;
     ZSelectionModel *m_selection = nullptr;
     ZStagePictures *m_pictures = nullptr;
+    ZCreationSession *m_creation = nullptr;
     QPointer<ZSymbol> m_editSymbol;
     QPointer<ZEditable> m_editElement;
 
@@ -402,11 +390,6 @@ private:
     // The queue's QObject timer, 0 while none runs.
     int m_timerId = 0;
     bool m_delaying = false;
-
-    // The creation tool whose signals are connected, and the symbol it is drawing (owned by
-    // the designer until it goes to the history).
-    QPointer<ZCreator> m_creator;
-    QPointer<ZSymbol> m_pendingSymbol;
 
     // A stage that a symbol shows (a map sheet) leaves its symbol for the page view while it is
     // the current stage, and the page view moves and scales it to show it. Its place in the
