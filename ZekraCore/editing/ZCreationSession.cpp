@@ -34,8 +34,7 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
 
 ZCreationSession::ZCreationSession(ZDesignSelection &designer, QObject *parent)
     : QObject(parent), m_designer(designer)
-{
-}
+{ }
 
 ZCreationSession::~ZCreationSession()
 {

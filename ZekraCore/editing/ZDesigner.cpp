@@ -74,6 +74,72 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
     return visual;
 }
 
+// The page view's current tool, or null (without creating a page view).
+ZTool *currentTool()
+{
+    ZExplorer *view = existingExplorer();
+    return view ? view->currentTool() : nullptr;
+}
+
+bool selectorIsCurrent()
+{
+    return g_selector && currentTool() == g_selector;
+}
+
+void useSelector()
+{
+    if (g_selector)
+        g_selector->setIsUsing(true);
+}
+
+void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor)
+{
+    if (!page)
+        return;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        ZSymbolVisual *visual = symbol->visual();
+        const bool inFocus = !target || target == visual || symbol->ancestors().contains(target);
+        symbol->setFocusOpacity(inFocus ? 1.0 : factor);
+        if (visual && visual->isPage())
+            setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
+    }
+}
+
+// Symbols of root (at every depth) outside target get the dimmed opacity, the others 1; then
+// the groups around target are set to 1.
+void applyFocusOpacity(ZPage *root, ZPage *target)
+{
+    setFocusOpacityOutside(root, target, kOutsideFocus);
+    ZPage *page = target;
+    while (page) {
+        ZSymbol *group = page->symbolParent();
+        if (!group)
+            break;
+        group->setFocusOpacity(1.0);
+        page = group->page();
+    }
+}
+
+// Whether the selected symbols of page can move one layer or to the end towards its top
+// (towardsTop) or its bottom: false unless some of them are not already there.
+bool layerMovable(ZPage *page, const QList<ZSymbol *> &selected, bool towardsTop)
+{
+    if (!page)
+        return false;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    const int n = selected.size();
+    if (n == 0 || n >= children.size())
+        return false;
+    // Movable unless the n symbols at that end are exactly the selected ones.
+    const int first = towardsTop ? children.size() - n : 0;
+    for (int i = first; i < first + n; ++i) {
+        if (!selected.contains(children.at(i)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ZDesigner::ZDesigner(QObject *parent)
@@ -262,33 +328,6 @@ ZStage *ZDesigner::mainStage() const
     return g_document ? g_document->mainStage() : nullptr;
 }
 
-void ZDesigner::applyFocusOpacity(ZPage *root, ZPage *target)
-{
-    setFocusOpacityOutside(root, target, kOutsideFocus);
-    ZPage *page = target;
-    while (page) {
-        ZSymbol *group = page->symbolParent();
-        if (!group)
-            break;
-        group->setFocusOpacity(1.0);
-        page = group->page();
-    }
-}
-
-void ZDesigner::setFocusOpacityOutside(ZPage *page, ZPage *target, double factor)
-{
-    if (!page)
-        return;
-    const QList<ZSymbol *> children = page->symbolChildren();
-    for (ZSymbol *symbol : children) {
-        ZSymbolVisual *visual = symbol->visual();
-        const bool inFocus = !target || target == visual || symbol->ancestors().contains(target);
-        symbol->setFocusOpacity(inFocus ? 1.0 : factor);
-        if (visual && visual->isPage())
-            setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
-    }
-}
-
 // Edit symbol and edit element --------------------------------------------------------------
 
 void ZDesigner::setEditSymbol(ZSymbol *symbol)
@@ -403,42 +442,24 @@ void ZDesigner::onPublishedSymbol(ZSymbol *single)
         setEditSymbol(single);
 }
 
-bool ZDesigner::layerMovable(bool towardsTop) const
-{
-    if (!m_designPage)
-        return false;
-    const QList<ZSymbol *> selected = symbolSelection();
-    const QList<ZSymbol *> children = m_designPage->symbolChildren();
-    const int n = selected.size();
-    if (n == 0 || n >= children.size())
-        return false;
-    // Movable unless the n symbols at that end are exactly the selected ones.
-    const int first = towardsTop ? children.size() - n : 0;
-    for (int i = first; i < first + n; ++i) {
-        if (!selected.contains(children.at(i)))
-            return true;
-    }
-    return false;
-}
-
 bool ZDesigner::enableTop(const QList<QObject *> &) const
 {
-    return layerMovable(true);
+    return layerMovable(m_designPage, symbolSelection(), true);
 }
 
 bool ZDesigner::enableBottom(const QList<QObject *> &) const
 {
-    return layerMovable(false);
+    return layerMovable(m_designPage, symbolSelection(), false);
 }
 
 bool ZDesigner::enableForward(const QList<QObject *> &) const
 {
-    return layerMovable(true);
+    return layerMovable(m_designPage, symbolSelection(), true);
 }
 
 bool ZDesigner::enableBack(const QList<QObject *> &) const
 {
-    return layerMovable(false);
+    return layerMovable(m_designPage, symbolSelection(), false);
 }
 
 bool ZDesigner::enableEnter(ZEditable *element) const
@@ -471,23 +492,6 @@ bool ZDesigner::enableFlip(const QList<QObject *> &) const
 }
 
 // Tools -------------------------------------------------------------------------------------
-
-ZTool *ZDesigner::currentTool() const
-{
-    ZExplorer *view = existingExplorer();
-    return view ? view->currentTool() : nullptr;
-}
-
-bool ZDesigner::selectorIsCurrent() const
-{
-    return g_selector && currentTool() == g_selector;
-}
-
-void ZDesigner::useSelector()
-{
-    if (g_selector)
-        g_selector->setIsUsing(true);
-}
 
 // Document ----------------------------------------------------------------------------------
 

@@ -349,15 +349,6 @@ private:
     // The page view connects its tool changes when it is constructed.
     friend class ZExplorer;
 
-    bool layerMovable(bool towardsTop) const;
-    // The page view's current tool, or null (without creating a page view).
-    ZTool *currentTool() const;
-    bool selectorIsCurrent() const;
-    void useSelector();
-    // Symbols of root (at every depth) outside target get factor, the others 1; then the
-    // groups around target are set to 1.
-    static void applyFocusOpacity(ZPage *root, ZPage *target);
-    static void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor);
     // Runs the handler of a delayed event taken off the queue.
     void runDelayEvent(const QString &name, const QVariant &value);
     // Whether the queue may run a command now: not while delaying or while a usage report is
