@@ -430,12 +430,6 @@ bool ZHistory::modifyGeometryAttribute(QObject *target, const QString &location,
     return m_attributes->modifyGeometryAttribute(target, location, newValue);
 }
 
-bool ZHistory::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
-                                           qlonglong mergeId)
-{
-    return m_attributes->modifyGradientPositionMerge(target, newValue, mergeId);
-}
-
 bool ZHistory::modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId)
 {
     return m_attributes->modifySymbolEditorRect(target, rect, mergeId);
@@ -449,11 +443,6 @@ ZBackground *ZHistory::modifyPageBackground(ZStage *page, const QString &backgro
 bool ZHistory::modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId)
 {
     return m_attributes->modifyBackgroundGradient(bg, colors, mergeId);
-}
-
-bool ZHistory::modifyPageSwitcher(ZPage *pg, const QString &guid)
-{
-    return m_attributes->modifyPageSwitcher(pg, guid);
 }
 
 bool ZHistory::addSymbolEffect(ZSymbol *symbol, const QString &effectGuid, ZEditable *before,
@@ -682,11 +671,6 @@ bool ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
 bool ZHistory::addSymbolByGuid(const QString &guid)
 {
     return m_symbols->addSymbolByGuid(guid);
-}
-
-bool ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
-{
-    return m_symbols->createAndAppendSymbolByVisulaGuid(guid, args);
 }
 
 bool ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)

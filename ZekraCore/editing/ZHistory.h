@@ -169,13 +169,10 @@ public:
                                                 const QVariant &newValue, qlonglong mergeID);
     Q_INVOKABLE bool modifyGeometryAttribute(QObject *target, const QString &location,
                                              const QVariant &newValue);
-    Q_INVOKABLE bool modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
-                                                 qlonglong mergeId);
     Q_INVOKABLE bool modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
     Q_INVOKABLE ZBackground *modifyPageBackground(ZStage *page, const QString &backgroundGuid);
     Q_INVOKABLE bool modifyBackgroundGradient(ZBackground *bg, const QVariant &colors,
                                               qlonglong mergeId);
-    Q_INVOKABLE bool modifyPageSwitcher(ZPage *pg, const QString &guid);
     Q_INVOKABLE bool addSymbolEffect(ZSymbol *symbol, const QString &effectGuid,
                                      ZEditable *before = nullptr, bool dontRepeat = false);
     Q_INVOKABLE bool removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
@@ -233,7 +230,6 @@ public:
     Q_INVOKABLE bool addSymbol(ZPage *pg, ZSymbol *symbol);
     Q_INVOKABLE bool addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols);
     Q_INVOKABLE bool addSymbolByGuid(const QString &guid);
-    Q_INVOKABLE bool createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
     Q_INVOKABLE bool removeSymbol(ZPage *pg, ZSymbol *symbol);
     Q_INVOKABLE bool removeSymbols(ZPage *pg, const QList<QObject *> &symbols_);
     Q_INVOKABLE bool removeSelection();

@@ -1138,11 +1138,11 @@ void TestZHistorySymbols::addingNeedsAPage()
 
 void TestZHistorySymbols::createAndAppendSymbolByVisualGuid()
 {
-    history().createAndAppendSymbolByVisulaGuid(kUnknownGuid, QVariant());
+    history().symbols().createAndAppendSymbolByVisulaGuid(kUnknownGuid, QVariant());
     QCOMPARE(stack()->count(), 0);
 
-    history().createAndAppendSymbolByVisulaGuid(Lib::textStyleVisualGuid(),
-                                                QVariantMap { { "text", "made" } });
+    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::textStyleVisualGuid(),
+                                                          QVariantMap { { "text", "made" } });
     QCOMPARE(stack()->count(), 1);
     const QList<ZSymbol *> selection = designer().symbolSelection();
     QCOMPARE(selection.size(), 1);
