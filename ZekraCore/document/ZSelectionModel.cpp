@@ -16,6 +16,16 @@ const QString kStage = QStringLiteral("Stage");
 
 ZSelectionModel::ZSelectionModel(QObject *parent) : QObject(parent) { }
 
+void ZSelectionModel::setPage(ZPage *page)
+{
+    m_page = page;
+}
+
+ZPage *ZSelectionModel::page() const
+{
+    return m_page;
+}
+
 QString ZSelectionModel::selectionType(const QList<QObject *> &list)
 {
     if (list.isEmpty())

@@ -29,8 +29,8 @@ public:
 
     // The page whose symbols may be selected; symbols of any other page are refused. The
     // designer keeps it equal to its design page.
-    void setPage(ZPage *page) { m_page = page; }
-    ZPage *page() const { return m_page; }
+    void setPage(ZPage *page);
+    ZPage *page() const;
 
     // "" for an empty list, "Symbol" when the first object is a symbol, else "Stage".
     static QString selectionType(const QList<QObject *> &list);
