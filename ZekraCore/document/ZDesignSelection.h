@@ -13,15 +13,17 @@ class QObject;
 class QUrl;
 class ZEditable;
 class ZPage;
+class ZSelectionModel;
 class ZStage;
 class ZSymbol;
 
 // What the rooms below editing (the document model, the visuals and the page view with its
-// tools) ask of the designer: the selection, the stage and the page it designs in, the edit
-// symbol and entering and leaving it, the hand-over of editing when an edited element is
-// replaced, the context menu, and its queue of delayed commands. The designer implements it and
-// start-up installs it while the designer exists, so these rooms reach the designer without
-// depending on the editing room.
+// tools) and the undo commands ask of the designer: the selection, the stage and the page it
+// designs in, the edit symbol and element and entering and leaving them, the hand-over of
+// editing when an edited element is replaced, the context menu, and its queue of delayed
+// commands. The designer implements it and start-up installs it while the designer exists, so
+// these reach the designer without depending on it: a command includes this header, never the
+// designer's.
 class ZEKRACORE_EXPORT ZDesignSelection
 {
 public:
@@ -42,8 +44,19 @@ public:
                                                      std::function<void()> slot) = 0;
     virtual QMetaObject::Connection followSymbolSelection(QObject *context,
                                                           std::function<void()> slot) = 0;
+    // Makes page the design page (null clears it): the page view shows its stage, and a
+    // symbol selection, which belongs to the old page, is dropped.
+    virtual void setDesignPage(ZPage *page) = 0;
     // The stage the designer shows, or null.
     virtual ZStage *currentStage() const = 0;
+    // -1 for the main stage, the list position for another stage, -2 for a stage the document
+    // does not hold (also without a design page).
+    virtual int currentStageIndex() const = 0;
+    // Designs in the document's stage at index (-1 the main stage; out of range: none).
+    virtual void setCurrentStageIndex(int index) = 0;
+
+    // The selection: symbols of the design page or stages of the document.
+    virtual ZSelectionModel &selection() = 0;
 
     virtual bool isSelected(QObject *object) const = 0;
     // Selects object, after clearing the selection when clearAllSelection is set.
@@ -67,6 +80,11 @@ public:
     // makes the selection tool current.
     virtual void leaveEdit() = 0;
 
+    // The element whose editor enterEdit installs (null: none).
+    virtual void setEditElement(ZEditable *element) = 0;
+    // Called before a symbol or element is removed: when an editor of it (of one of the
+    // symbol's elements) is the current tool, the selection tool becomes current.
+    virtual void resetTool(ZSymbol *symbol, ZEditable *element) = 0;
     // When the designer edits from, it edits to from now on (to may be null).
     virtual void replaceEditElement(ZEditable *from, ZEditable *to) = 0;
 

@@ -4,6 +4,7 @@
 #include "editing/ZAttributeOperations.h"
 
 #include "document/ZBackground.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZGrabObject.h"
 #include "document/ZPage.h"
@@ -35,7 +36,6 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveEffectCommmand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveGradientCommand.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZGradient.h"
@@ -260,7 +260,7 @@ bool ZAttributeOperations::removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *ef
 {
     if (!symbol || !effect || !symbol->effect() || symbol->effect()->indexOfEffect(effect) < 0)
         return refuse("removeSymbolEffect", "the effect is not one of the symbol's");
-    designer().resetTool(nullptr, effect);
+    ZDesignSelection::current().resetTool(nullptr, effect);
     m_history.addCommand(new ZRemoveEffectCommmand(symbol, effect));
     return true;
 }
@@ -405,7 +405,7 @@ bool ZAttributeOperations::bindArgument(ZArgument *src, ZArgument *target, int i
 
 bool ZAttributeOperations::modifyDesignerPageSize(double w, double h, int oh, int ov)
 {
-    const ZPage *page = designer().designPage();
+    const ZPage *page = ZDesignSelection::current().designPage();
     if (!page)
         return refuse("modifyDesignerPageSize", "no design page");
     if (page->width() == pageExtent(w) && page->height() == pageExtent(h))

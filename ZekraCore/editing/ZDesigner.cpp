@@ -14,11 +14,13 @@
 #include "document/ZTool.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/ZCanvasVisualFactory.h"
+#include "editing/ZCreationSession.h"
 #include "editing/ZDocumentOpener.h"
 #include "editing/ZHistory.h"
 #include "editing/ZUsageReport.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZShellHost.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZCreator.h"
 #include "view/ZExplorer.h"
@@ -74,10 +76,92 @@ ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
     return visual;
 }
 
+// The page view's current tool, or null (without creating a page view).
+ZTool *currentTool()
+{
+    ZExplorer *view = existingExplorer();
+    return view ? view->currentTool() : nullptr;
+}
+
+bool selectorIsCurrent()
+{
+    return g_selector && currentTool() == g_selector;
+}
+
+void useSelector()
+{
+    if (g_selector)
+        g_selector->setIsUsing(true);
+}
+
+void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor)
+{
+    if (!page)
+        return;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        ZSymbolVisual *visual = symbol->visual();
+        const bool inFocus = !target || target == visual || symbol->ancestors().contains(target);
+        symbol->setFocusOpacity(inFocus ? 1.0 : factor);
+        if (visual && visual->isPage())
+            setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
+    }
+}
+
+// Symbols of root (at every depth) outside target get the dimmed opacity, the others 1; then
+// the groups around target are set to 1.
+void applyFocusOpacity(ZPage *root, ZPage *target)
+{
+    setFocusOpacityOutside(root, target, kOutsideFocus);
+    ZPage *page = target;
+    while (page) {
+        ZSymbol *group = page->symbolParent();
+        if (!group)
+            break;
+        group->setFocusOpacity(1.0);
+        page = group->page();
+    }
+}
+
+// Whether the selected symbols of page can move one layer or to the end towards its top
+// (towardsTop) or its bottom: false unless some of them are not already there.
+bool layerMovable(ZPage *page, const QList<ZSymbol *> &selected, bool towardsTop)
+{
+    if (!page)
+        return false;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    const int n = selected.size();
+    if (n == 0 || n >= children.size())
+        return false;
+    // Movable unless the n symbols at that end are exactly the selected ones.
+    const int first = towardsTop ? children.size() - n : 0;
+    for (int i = first; i < first + n; ++i) {
+        if (!selected.contains(children.at(i)))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-ZDesigner::ZDesigner(QObject *parent) : QObject(parent), m_opener(new ZDocumentOpener(this))
+ZDesigner::ZDesigner(QObject *parent)
+    : QObject(parent), m_selection(new ZSelectionModel(this)),
+      m_pictures(new ZStagePictures(*this, this)), m_creation(new ZCreationSession(*this, this)),
+      m_opener(new ZDocumentOpener(this))
 {
+    connect(m_pictures, &ZStagePictures::saveAsPictureComplete, this,
+            &ZDesigner::saveAsPictureComplete);
+    connect(m_pictures, &ZStagePictures::saveAsPictureFinished, this,
+            &ZDesigner::saveAsPictureFinished);
+    // The model's signals are the designer's: readers follow them under the designer's names,
+    // in the order the model emits them.
+    connect(m_selection, &ZSelectionModel::selectTypeChanged, this, &ZDesigner::selectTypeChanged);
+    connect(m_selection, &ZSelectionModel::symbolSelectionChanged, this,
+            &ZDesigner::symbolSelectionChanged);
+    connect(m_selection, &ZSelectionModel::stageSelectionChanged, this,
+            &ZDesigner::stageSelectionChanged);
+    connect(m_selection, &ZSelectionModel::selectionChanged, this, &ZDesigner::selectionChanged);
+    connect(m_selection, &ZSelectionModel::publishedSymbol, this, &ZDesigner::onPublishedSymbol);
     connect(m_opener, &ZDocumentOpener::needsDamageConfirmation, this,
             &ZDesigner::openNeedsDamageConfirmation);
     connect(m_opener, &ZDocumentOpener::needsSaveDecision, this, &ZDesigner::openNeedsSaveDecision);
@@ -87,8 +171,6 @@ ZDesigner::ZDesigner(QObject *parent) : QObject(parent), m_opener(new ZDocumentO
 
 ZDesigner::~ZDesigner()
 {
-    // A symbol still being drawn belongs to the designer.
-    delete m_pendingSymbol.data();
     // Nothing reaches a designer that is going through the interface start-up installed.
     if (ZDesignSelection::installed() == this)
         ZDesignSelection::install(nullptr);
@@ -96,11 +178,6 @@ ZDesigner::~ZDesigner()
 
 bool ZDesigner::initialize()
 {
-    if (!m_creatorStyleShape) {
-        m_creatorStyleShape = ZShape::createCreatorStyle();
-        m_creatorStyleShape->setParent(this);
-        QQmlEngine::setObjectOwnership(m_creatorStyleShape, QQmlEngine::CppOwnership);
-    }
     if (g_document) {
         connect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged,
                 Qt::UniqueConnection);
@@ -118,7 +195,7 @@ void ZDesigner::uninitialize()
         disconnect(g_document, &ZDocument::closingDocument, this, &ZDesigner::onClosingDocument);
         disconnect(g_document, &ZDocument::documentChanged, this, &ZDesigner::onDocumentChanged);
     }
-    releaseCreator();
+    m_creation->release();
     killDelayTimer();
     m_events.clear();
 }
@@ -155,6 +232,7 @@ void ZDesigner::setDesignPage(ZPage *page)
         applyFocusOpacity(oldStage, oldStage);
 
     m_designPage = page;
+    m_selection->setPage(page);
     if (page && !page->isStage())
         applyFocusOpacity(page->stage(), page);
 
@@ -250,33 +328,6 @@ bool ZDesigner::isInMap() const
 ZStage *ZDesigner::mainStage() const
 {
     return g_document ? g_document->mainStage() : nullptr;
-}
-
-void ZDesigner::applyFocusOpacity(ZPage *root, ZPage *target)
-{
-    setFocusOpacityOutside(root, target, kOutsideFocus);
-    ZPage *page = target;
-    while (page) {
-        ZSymbol *group = page->symbolParent();
-        if (!group)
-            break;
-        group->setFocusOpacity(1.0);
-        page = group->page();
-    }
-}
-
-void ZDesigner::setFocusOpacityOutside(ZPage *page, ZPage *target, double factor)
-{
-    if (!page)
-        return;
-    const QList<ZSymbol *> children = page->symbolChildren();
-    for (ZSymbol *symbol : children) {
-        ZSymbolVisual *visual = symbol->visual();
-        const bool inFocus = !target || target == visual || symbol->ancestors().contains(target);
-        symbol->setFocusOpacity(inFocus ? 1.0 : factor);
-        if (visual && visual->isPage())
-            setFocusOpacityOutside(qobject_cast<ZPage *>(visual), target, factor);
-    }
 }
 
 // Edit symbol and edit element --------------------------------------------------------------
@@ -387,42 +438,30 @@ bool ZDesigner::enableSplit(const QList<QObject *> &syms) const
     return false;
 }
 
-bool ZDesigner::layerMovable(bool towardsTop) const
+void ZDesigner::onPublishedSymbol(ZSymbol *single)
 {
-    if (!m_designPage)
-        return false;
-    const QList<ZSymbol *> selected = symbolSelection();
-    const QList<ZSymbol *> children = m_designPage->symbolChildren();
-    const int n = selected.size();
-    if (n == 0 || n >= children.size())
-        return false;
-    // Movable unless the n symbols at that end are exactly the selected ones.
-    const int first = towardsTop ? children.size() - n : 0;
-    for (int i = first; i < first + n; ++i) {
-        if (!selected.contains(children.at(i)))
-            return true;
-    }
-    return false;
+    if (single != m_editSymbol)
+        setEditSymbol(single);
 }
 
 bool ZDesigner::enableTop(const QList<QObject *> &) const
 {
-    return layerMovable(true);
+    return layerMovable(m_designPage, symbolSelection(), true);
 }
 
 bool ZDesigner::enableBottom(const QList<QObject *> &) const
 {
-    return layerMovable(false);
+    return layerMovable(m_designPage, symbolSelection(), false);
 }
 
 bool ZDesigner::enableForward(const QList<QObject *> &) const
 {
-    return layerMovable(true);
+    return layerMovable(m_designPage, symbolSelection(), true);
 }
 
 bool ZDesigner::enableBack(const QList<QObject *> &) const
 {
-    return layerMovable(false);
+    return layerMovable(m_designPage, symbolSelection(), false);
 }
 
 bool ZDesigner::enableEnter(ZEditable *element) const
@@ -456,23 +495,6 @@ bool ZDesigner::enableFlip(const QList<QObject *> &) const
 
 // Tools -------------------------------------------------------------------------------------
 
-ZTool *ZDesigner::currentTool() const
-{
-    ZExplorer *view = existingExplorer();
-    return view ? view->currentTool() : nullptr;
-}
-
-bool ZDesigner::selectorIsCurrent() const
-{
-    return g_selector && currentTool() == g_selector;
-}
-
-void ZDesigner::useSelector()
-{
-    if (g_selector)
-        g_selector->setIsUsing(true);
-}
-
 // Document ----------------------------------------------------------------------------------
 
 void ZDesigner::onDocumentChanged()
@@ -483,7 +505,7 @@ void ZDesigner::onDocumentChanged()
 void ZDesigner::onClosingDocument()
 {
     // A symbol being drawn lies on a page of the closing document.
-    releaseCreator();
+    m_creation->release();
     unselectAll();
     setDesignPage(nullptr);
     setEditSymbol(nullptr);
@@ -497,98 +519,8 @@ void ZDesigner::onClosingDocument()
 
 void ZDesigner::onCurrentToolChanged()
 {
-    ZPage *page = m_designPage.data();
-    if (!page)
-        return;
-    releaseCreator();
-    ZCreator *creator = qobject_cast<ZCreator *>(currentTool());
-    m_creator = creator;
-    if (!creator)
-        return;
-    connect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
-    connect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
-    if (!m_pendingSymbol) {
-        // Shown above every symbol while it is drawn, but not one of the page's children.
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setParentItem(page);
-        symbol->setZ(page->topLayerZ());
-        m_pendingSymbol = symbol;
-    }
-}
-
-void ZDesigner::releaseCreator()
-{
-    if (ZCreator *creator = m_creator.data()) {
-        disconnect(creator, &ZCreator::completeCreate, this, &ZDesigner::onCreatorComplete);
-        disconnect(creator, &ZCreator::stepCreate, this, &ZDesigner::onCreatorStep);
-    }
-    m_creator = nullptr;
-    if (ZSymbol *symbol = m_pendingSymbol.data()) {
-        m_pendingSymbol = nullptr;
-        symbol->setParentItem(nullptr);
-        delete symbol;
-    }
-}
-
-ZSymbolVisual *ZDesigner::createPendingVisual(const QVariant &args)
-{
-    ZSymbolVisual *visual = createVisual(m_creator->guidTemplate(), args);
-    if (!visual)
-        return nullptr;
-    m_pendingSymbol->setVisual(visual, false);
-    m_creator->setEditable(visual);
-    return visual;
-}
-
-void ZDesigner::onCreatorStep(const QVariant &args)
-{
-    if (!m_pendingSymbol || !m_creator)
-        return;
-    ZSymbolVisual *visual = m_pendingSymbol->visual();
-    if (!visual)
-        visual = createPendingVisual(args);
-    if (!visual)
-        return;
-    if (auto *shape = qobject_cast<ZShape *>(visual))
-        shape->stepCreate(args);
-    visual->setArgs(args);
-}
-
-void ZDesigner::onCreatorComplete(const QVariant &args)
-{
-    ZSymbol *symbol = m_pendingSymbol.data();
-    QPointer<ZCreator> creator = m_creator.data();
-    if (!symbol || !creator)
-        return;
-    QPointer<ZSymbolVisual> visual = symbol->visual();
-    if (!visual)
-        visual = createPendingVisual(args);
-    // The symbol stays unnamed: the page names it by its kind when it joins ("形状3").
-    if (visual)
-        visual->setArgs(args);
-
-    // The symbol leaves the designer: to the history, or deleted when it shows nothing.
-    m_pendingSymbol = nullptr;
-    symbol->setParentItem(nullptr);
-    ZPage *page = m_designPage.data();
-    QPointer<ZSymbol> added;
-    if (visual && page) {
-        history().addSymbol(page, symbol);
-        added = symbol;
-    } else {
-        delete symbol;
-    }
-
-    useSelector();
-    if (added)
-        select(added.data(), true);
-    if (auto *shape = qobject_cast<ZShape *>(visual.data()))
-        shape->completeCreate(args);
-
-    const QVariantMap map = args.toMap();
-    if (creator && map.contains(QStringLiteral("repeatTool")) &&
-        map.value(QStringLiteral("repeatTool")).toBool())
-        explorer()->setCurrentTool(creator.data());
+    if (ZPage *page = m_designPage.data())
+        m_creation->follow(qobject_cast<ZCreator *>(currentTool()), page);
 }
 
 // Delayed document commands -----------------------------------------------------------------
@@ -914,4 +846,10 @@ void ZDesigner::fitPageInView(bool noEnlarge, bool centre)
         return;
     view->setPageOffset(QPointF((view->width() - view->pageWidth()) * 0.5,
                                 (view->height() - view->pageHeight()) * 0.5));
+}
+
+void ZDesigner::openContextMenu()
+{
+    if (ZShellHost *shell = ZShellHost::installed())
+        shell->openContextMenu();
 }

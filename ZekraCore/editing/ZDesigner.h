@@ -3,8 +3,10 @@
 #include "document/ZDesignSelection.h"
 #include "document/ZEditable.h"
 #include "document/ZPage.h"
+#include "document/ZSelectionModel.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
+#include "editing/ZStagePictures.h"
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/ZShape.h"
 
@@ -21,6 +23,7 @@
 #include <QVariant>
 
 class QTimerEvent;
+class ZCreationSession;
 class ZCreator;
 class ZDocumentOpener;
 class ZPageExporter;
@@ -30,16 +33,13 @@ class ZTool;
 
 // The editing controller: what the user works on. It holds the design page (the page whose
 // symbols are edited: the main stage, another stage, or the page of an entered group), the
-// selection (symbols of the design page, or stages of the document, never both), the edit
-// symbol and the edit element (whose on-page editor enterEdit installs), and runs delayed
-// document commands from a queue. QML singleton "Designer". It implements ZDesignSelection,
-// what the document model and the visuals ask of it; start-up installs it there.
-//
-// The selection is kept twice: the working list, which select() and its friends change, and
-// the published list, which every reader sees. Each change ends with the publish step, which
-// copies the working list and emits the signals in a fixed order (see fireSelectionChanged).
-// A selected object that is destroyed leaves both lists at once, and the design page, edit
-// symbol and edit element are guarded pointers, so nothing here points at a deleted item.
+// selection model (symbols of the design page, or stages of the document, never both; see
+// ZSelectionModel), the edit symbol and the edit element (whose on-page editor enterEdit
+// installs), and runs delayed document commands from a queue. QML singleton "Designer", which
+// publishes the selection model's lists and signals under its own names. It implements
+// ZDesignSelection, what the document model, the visuals and the undo commands ask of it;
+// start-up installs it there. The design page, edit symbol and edit element are guarded
+// pointers, so nothing here points at a deleted item.
 class ZEKRACORE_EXPORT ZDesigner : public QObject, public ZDesignSelection
 {
     Q_OBJECT
@@ -83,8 +83,7 @@ public:
     QMetaObject::Connection followSymbolSelection(QObject *context,
                                                   std::function<void()> slot) override;
 
-    // Creates the creation tools' default style shape and follows the document's
-    // documentChanged and closingDocument. Always true.
+    // Follows the document's documentChanged and closingDocument. Always true.
     bool initialize();
     // Stops following the page view's tool changes and the document, and drops the queue.
     void uninitialize();
@@ -95,15 +94,15 @@ public:
     // around an entered group, shows the stage in the page view, makes the selection tool
     // current (in design mode), drops a symbol selection (a stage selection stays), then emits
     // designPageChanged and, when the stage changed, currentStageChanged.
-    void setDesignPage(ZPage *page);
+    void setDesignPage(ZPage *page) override;
     // The stage of the design page, or null.
     ZStage *currentStage() const override;
     void setCurrentStage(ZStage *stage) { setDesignPage(stage); }
     // -1 for the main stage, the list position for another stage, -2 for a stage the document
     // does not hold (also without a design page).
-    int currentStageIndex() const;
+    int currentStageIndex() const override;
     // setDesignPage of the document's stage at index (-1 the main stage; out of range: null).
-    void setCurrentStageIndex(int index);
+    void setCurrentStageIndex(int index) override;
     // The pages from the current stage down to the design page, stage first.
     QList<QObject *> designSequence() const;
     bool isInMap() const;
@@ -123,7 +122,7 @@ public:
     ZEditable *editElement() const { return m_editElement; }
     // Nothing for the current one. When an editor is the current tool and edits another
     // element, the selection tool becomes current. Stores it and emits editElementChanged.
-    void setEditElement(ZEditable *element);
+    void setEditElement(ZEditable *element) override;
     // When from is the edit element, to (null allowed) becomes it: a symbol that swaps or
     // drops an element hands the editing on.
     void replaceEditElement(ZEditable *from, ZEditable *to) override
@@ -134,30 +133,21 @@ public:
     void symbolBoxChanged(ZSymbol *symbol) override;
     // Called before a symbol or element is removed: when an editor of it (of one of the
     // symbol's elements) is the current tool, the selection tool becomes current.
-    void resetTool(ZSymbol *symbol, ZEditable *element);
+    void resetTool(ZSymbol *symbol, ZEditable *element) override;
 
-    // --- Selection ---
-    // "" for an empty list, "Symbol" when the first object is a symbol, else "Stage".
-    static QString selectionType(const QList<QObject *> &list);
-    QString selectionType() const;
-    // Not empty, and either only symbols on the design page or only stages.
-    bool validSelection(const QList<QObject *> &list) const;
-    // The published selection as symbols (empty for a stage selection) and as stages (empty
-    // for a symbol selection; the document's stages in document order, the main stage last).
-    QList<ZSymbol *> symbolSelection() const override;
-    QList<ZStage *> stageSelection() const;
-    QList<QObject *> symbolSelectionObj() const;
-    QList<QObject *> stageSelectionObj() const;
-    // The selected symbols whose visual is a shape, in selection order.
-    QList<QObject *> shapeSelectionObj() const;
-    bool isAllSelectSymbolAreShape() const;
-    QObject *firstSelected() const;
-    bool noSelection() const override { return m_published.isEmpty(); }
-    bool singleSelection() const override { return m_published.size() == 1; }
-    bool multiSelection() const { return m_published.size() > 1; }
-
-    // The creation tools' default style shape (owned by the designer).
-    Q_INVOKABLE ZShape *styleShapeForCreator() const { return m_creatorStyleShape; }
+    // --- Selection: the selection model's, published under the designer's names ---
+    ZSelectionModel &selection() override { return *m_selection; }
+    QString selectionType() const { return m_selection->selectionType(); }
+    QList<ZSymbol *> symbolSelection() const override { return m_selection->symbolSelection(); }
+    QList<ZStage *> stageSelection() const { return m_selection->stageSelection(); }
+    QList<QObject *> symbolSelectionObj() const { return m_selection->symbolSelectionObj(); }
+    QList<QObject *> stageSelectionObj() const { return m_selection->stageSelectionObj(); }
+    QList<QObject *> shapeSelectionObj() const { return m_selection->shapeSelectionObj(); }
+    bool isAllSelectSymbolAreShape() const { return m_selection->allShapes(); }
+    QObject *firstSelected() const { return m_selection->firstSelected(); }
+    bool noSelection() const override { return m_selection->count() == 0; }
+    bool singleSelection() const override { return m_selection->count() == 1; }
+    bool multiSelection() const { return m_selection->count() > 1; }
 
     // "Effect", "Visual", "Frame", or "" for anything else (also null).
     Q_INVOKABLE QString editableType(ZEditable *obj) const;
@@ -174,29 +164,43 @@ public:
     Q_INVOKABLE bool enableEnter(ZEditable *element) const;
     // Whether a selected symbol is not a text. The argument is not read.
     Q_INVOKABLE bool enableFlip(const QList<QObject *> &selections) const;
-    Q_INVOKABLE bool isSelected(QObject *s) const override;
-    // Adds the objects of s to the selection. An invalid list changes nothing. The selection
-    // is replaced when clearAllSelection is set or s is of the other kind; locked symbols are
-    // not added to a symbol selection; the main stage leaves a selection of several stages.
-    Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false);
-    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false) override;
-    void select(const QList<ZStage *> &s, bool clearAllSelection = false);
-    // Removes the objects of s; an invalid list changes nothing.
-    Q_INVOKABLE void unselect(const QList<QObject *> &s);
-    void unselect(const QList<ZSymbol *> &s) override;
-    void unselect(const QList<ZStage *> &s);
-    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false) override;
-    Q_INVOKABLE void unselect(QObject *s) override;
-    // "Symbol": the visible, unlocked symbols of the design page; "Stage": the document's
-    // stages (never the main stage). An empty list keeps the selection.
-    Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"));
-    Q_INVOKABLE void unselectAll() override;
-    // Selects what is not selected of the design page's symbols ("Symbol") or of the
-    // document's stages ("Stage"); with everything selected the selection is cleared.
-    Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"));
-    // With one symbol selected: selects every symbol of the design page whose visual comes
-    // from the same template.
-    Q_INVOKABLE void selectSimilar();
+    // The selection model's, for the user interface (see ZSelectionModel).
+    Q_INVOKABLE bool isSelected(QObject *s) const override { return m_selection->isSelected(s); }
+    Q_INVOKABLE void select(const QList<QObject *> &s, bool clearAllSelection = false)
+    {
+        m_selection->select(s, clearAllSelection);
+    }
+    void select(const QList<ZSymbol *> &s, bool clearAllSelection = false) override
+    {
+        m_selection->select(ZSelectionModel::objects(s), clearAllSelection);
+    }
+    void select(const QList<ZStage *> &s, bool clearAllSelection = false)
+    {
+        m_selection->select(ZSelectionModel::objects(s), clearAllSelection);
+    }
+    Q_INVOKABLE void unselect(const QList<QObject *> &s) { m_selection->unselect(s); }
+    void unselect(const QList<ZSymbol *> &s) override
+    {
+        m_selection->unselect(ZSelectionModel::objects(s));
+    }
+    Q_INVOKABLE void select(QObject *s, bool clearAllSelection = false) override
+    {
+        m_selection->select(QList<QObject *> { s }, clearAllSelection);
+    }
+    Q_INVOKABLE void unselect(QObject *s) override
+    {
+        m_selection->unselect(QList<QObject *> { s });
+    }
+    Q_INVOKABLE void selectAll(const QString &target = QStringLiteral("Symbol"))
+    {
+        m_selection->selectAll(target);
+    }
+    Q_INVOKABLE void unselectAll() override { m_selection->unselectAll(); }
+    Q_INVOKABLE void invertSelect(const QString &target = QStringLiteral("Symbol"))
+    {
+        m_selection->invertSelect(target);
+    }
+    Q_INVOKABLE void selectSimilar() { m_selection->selectSimilar(); }
     // Installs the editor of the edit element, or enters the edit symbol's group.
     Q_INVOKABLE void enterEdit() override;
     // With the selection tool current: leaves an entered group for its parent page.
@@ -207,8 +211,8 @@ public:
     // Opening, creating and closing the document and quitting are never done inside the
     // handler that asks for them: the request is queued as a named event and run later from
     // the designer's 100 ms timer, one event per tick, while the designer is not delaying and
-    // no usage report is in flight. Names: "Quit", "Close", "Create", "CreateText";
-    // "CreateCanvas" and unknown names are taken off the queue and do nothing. The open of a
+    // no usage report is in flight. Names: "Quit", "Close", "Create", "CreateText",
+    // "CreateCanvas"; unknown names are taken off the queue and do nothing. The open of a
     // document waits in the document opener (ZDocumentOpener) and runs on such a tick too,
     // before the named events.
 
@@ -248,43 +252,25 @@ public:
     Q_INVOKABLE void delayCreate(const QString &guid, const QVariant &val = QVariant());
     // Queues "CreateText": a new 1024 x 1024 document holding one text symbol with text.
     Q_INVOKABLE void delayCreateByText(const QString &text);
-    // Queues "CreateCanvas", which has no handler.
+    // Queues "CreateCanvas": a new document holding one canvas, empty of size w x h, or holding
+    // a copy of the picture at url (see createCanvasDelayed).
     Q_INVOKABLE void delayCreateByCanvas(int w = 720, int h = 1024);
     Q_INVOKABLE void delayCreateByCanvas(const QUrl &url);
     Q_INVOKABLE void delayClose();
 
-    // --- Pictures, clips, text styles and the context menu ---
-    // Writes pictures asynchronously through the grab service; nothing without a design page.
-    //   savePage false, urlIsFolder false: the first selected symbol into the file url at its
-    //     own size (format by suffix), then saveAsPictureComplete() once the file is written;
-    //     a map symbol exports its map stage instead (no saveAsPictureComplete()).
-    //   savePage false, urlIsFolder true: each selected symbol into the folder url.
-    //   savePage true, urlIsFolder false: the current stage into the file url, then
-    //     saveAsPictureComplete() once the file is written.
-    //   savePage true, urlIsFolder true: the selected stages, or without a stage selection
-    //     every stage of the list (never the main stage), into the folder url.
-    // Pictures in a folder are named pictureFileName(object name) and always stay inside
-    // the folder, whatever the names (which come from documents) hold. Every file is reported
-    // by saveAsPictureFinished(), written or not.
-    Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true);
-    // Cuts rc (current stage coordinates) out of a picture of the current stage: the pixels
-    // outside become transparent and the picture is cropped to rc. It is written to url, or
-    // with an empty url to a new temporary PNG, and then callbackObj's method func (taking one
-    // QVariant) gets the file url, or an empty url when no picture could be written. Each
-    // request keeps its own region, file and callback; a callback object deleted meanwhile
-    // is not called. True in every case (without a design page nothing is written).
+    // --- Pictures and the context menu ---
+    // The picture service's requests (see ZStagePictures).
+    Q_INVOKABLE void saveAsPicture(const QUrl &url, bool savePage = true, bool urlIsFolder = true)
+    {
+        m_pictures->saveAsPicture(url, savePage, urlIsFolder);
+    }
     Q_INVOKABLE bool clipStageByRect(const QRect &rc, const QUrl &url,
                                      QObject *callbackObj = nullptr,
-                                     const QString &func = QString());
-    // The same with the outline of a closed shape's geometry (shp a ZShape on the stage).
-    // False, with nothing done, for another object, a shape without geometry or with an open
-    // outline, or without a current stage.
-    Q_INVOKABLE bool clipStageByShape(QObject *shp, const QUrl &url, QObject *callbackObj = nullptr,
-                                      const QString &func = QString());
-    // Replaces the text symbol target by the collected text style guid carrying target's
-    // text, centred on the design page, as one undo step "switch text". Nothing (and nothing
-    // left behind) for an unknown GUID, a style or target that is no text symbol.
-    Q_INVOKABLE void switchTextStyle(ZSymbol *target, const QString &guid);
+                                     const QString &func = QString())
+    {
+        return m_pictures->clipStageByRect(rc, url, callbackObj, func);
+    }
+    ZStagePictures &pictures() { return *m_pictures; }
     // Asks the installed shell (ZShellHost) to open the context menu; nothing without one.
     Q_INVOKABLE void openContextMenu() override;
 
@@ -314,11 +300,6 @@ public:
     // The exporter behind exportDocument (made on first use; the designer owns it).
     ZPageExporter *pageExporter();
 
-    // The file name of a picture named after an object: name made one file-name component
-    // ("/", "\" and NUL become "_", and so does a leading "."), then ".png". An empty name
-    // gives the number index.
-    static QString pictureFileName(const QString &name, int index);
-
 signals:
     void designPageChanged();
     void currentStageChanged();
@@ -332,10 +313,7 @@ signals:
     // Declared for the user interface; never emitted.
     void testingActionChanged();
     void saveAsPictureComplete();
-    // One for every file saveAsPicture was to write: written true once the file is on disk,
-    // false when it could not be written (a failed render or write, a URL that is no local
-    // file or folder; then url is the URL given). Map sheets and pictures into a folder are
-    // reported too, unlike saveAsPictureComplete.
+    // The picture service's (see ZStagePictures).
     void saveAsPictureFinished(const QUrl &url, bool written);
     void exportProgressChanged();
     // The export started by exportDocument ended: ok true when every file is written (message
@@ -359,19 +337,11 @@ signals:
 private slots:
     void onDocumentChanged();
     void onClosingDocument();
-    // The page view's current tool changed; creation tools are hooked up here: a creator
-    // that becomes current is followed, and a pending symbol (drawn on the design page, not
-    // yet one of its children) is made for it. Leaving a creator deletes its pending symbol.
+    // The page view's current tool changed: a creator that becomes current draws on the
+    // design page (see ZCreationSession); leaving a creator deletes what it was drawing.
     void onCurrentToolChanged() override;
-    // A creation step: the pending symbol gets its visual on the first step (made from the
-    // creator's template GUID), and the visual the step's arguments.
-    void onCreatorStep(const QVariant &args);
-    // The creation is finished: the symbol goes to the history as one undo step and is
-    // selected, and the selection tool becomes current; with "repeatTool" true in args the
-    // creator is installed again for the next element. A symbol that got no visual is
-    // deleted instead: an empty symbol is nothing the user could see or edit.
-    void onCreatorComplete(const QVariant &args);
-    void onSelectedObjectDestroyed(QObject *object);
+    // The selection model published: its one selected symbol (or null) is the edit symbol.
+    void onPublishedSymbol(ZSymbol *single);
 
 protected:
     // One tick of the delayed-command queue.
@@ -381,25 +351,6 @@ private:
     // The page view connects its tool changes when it is constructed.
     friend class ZExplorer;
 
-    // The publish step: copies the working list to the published one and, when an object
-    // came or went, emits in this order: each changed object's selectedChanged; on a change
-    // of kind selectTypeChanged and the old kind's list signal; the edit symbol's change
-    // (the single selected symbol, else none); the new kind's list signal; selectionChanged.
-    void fireSelectionChanged();
-    // The signals of the publish step that follow the objects' own, for a published list
-    // whose kind was oldType.
-    void emitSelectionSignals(const QString &oldType);
-    void watch(QObject *object);
-    void unwatch(QObject *object);
-    bool layerMovable(bool towardsTop) const;
-    // The page view's current tool, or null (without creating a page view).
-    ZTool *currentTool() const;
-    bool selectorIsCurrent() const;
-    void useSelector();
-    // Symbols of root (at every depth) outside target get factor, the others 1; then the
-    // groups around target are set to 1.
-    static void applyFocusOpacity(ZPage *root, ZPage *target);
-    static void setFocusOpacityOutside(ZPage *page, ZPage *target, double factor);
     // Runs the handler of a delayed event taken off the queue.
     void runDelayEvent(const QString &name, const QVariant &value);
     // Whether the queue may run a command now: not while delaying or while a usage report is
@@ -420,31 +371,18 @@ private:
     ZPage *newBlankPage(const QSizeF &size);
     void fitPageInView(bool noEnlarge, bool centre);
     void killDelayTimer();
-    // Disconnects the followed creator and deletes the pending symbol.
-    void releaseCreator();
-    // The pending symbol's visual made from the followed creator's template with args, given
-    // to the symbol and to the creator; null when the library makes none.
-    ZSymbolVisual *createPendingVisual(const QVariant &args);
 
     QPointer<ZPage> m_designPage;
-    QList<QObject *> m_published;
-    QList<QObject *> m_working;
-    // The kind of the published list, kept with it: a selected object that is being
-    // destroyed no longer tells its class.
-    QString m_publishedType;
+    ZSelectionModel *m_selection = nullptr;
+    ZStagePictures *m_pictures = nullptr;
+    ZCreationSession *m_creation = nullptr;
     QPointer<ZSymbol> m_editSymbol;
     QPointer<ZEditable> m_editElement;
-    ZShape *m_creatorStyleShape = nullptr;
 
     QList<QPair<QString, QVariant>> m_events;
     // The queue's QObject timer, 0 while none runs.
     int m_timerId = 0;
     bool m_delaying = false;
-
-    // The creation tool whose signals are connected, and the symbol it is drawing (owned by
-    // the designer until it goes to the history).
-    QPointer<ZCreator> m_creator;
-    QPointer<ZSymbol> m_pendingSymbol;
 
     // A stage that a symbol shows (a map sheet) leaves its symbol for the page view while it is
     // the current stage, and the page view moves and scales it to show it. Its place in the

@@ -412,12 +412,6 @@ bool ZHistory::modifyItemAttributeMerge(QObject *target, const QString &location
     return m_attributes->modifyItemAttributeMerge(target, location, newValue, mergeID);
 }
 
-bool ZHistory::modifyItemAttributeEx(QObject *target, const QString &location,
-                                     const QVariant &newValue)
-{
-    return m_attributes->modifyItemAttributeEx(target, location, newValue);
-}
-
 bool ZHistory::modifySymbolAttribute(ZSymbol *target, const QString &location,
                                      const QVariant &newValue)
 {
@@ -436,12 +430,6 @@ bool ZHistory::modifyGeometryAttribute(QObject *target, const QString &location,
     return m_attributes->modifyGeometryAttribute(target, location, newValue);
 }
 
-bool ZHistory::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
-                                           qlonglong mergeId)
-{
-    return m_attributes->modifyGradientPositionMerge(target, newValue, mergeId);
-}
-
 bool ZHistory::modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId)
 {
     return m_attributes->modifySymbolEditorRect(target, rect, mergeId);
@@ -455,11 +443,6 @@ ZBackground *ZHistory::modifyPageBackground(ZStage *page, const QString &backgro
 bool ZHistory::modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId)
 {
     return m_attributes->modifyBackgroundGradient(bg, colors, mergeId);
-}
-
-bool ZHistory::modifyPageSwitcher(ZPage *pg, const QString &guid)
-{
-    return m_attributes->modifyPageSwitcher(pg, guid);
 }
 
 bool ZHistory::addSymbolEffect(ZSymbol *symbol, const QString &effectGuid, ZEditable *before,
@@ -528,11 +511,6 @@ bool ZHistory::removeArgument(ZPage *page, ZArgument *arg)
     return m_attributes->removeArgument(page, arg);
 }
 
-bool ZHistory::bindArgument(ZArgument *src, ZArgument *target, int index)
-{
-    return m_attributes->bindArgument(src, target, index);
-}
-
 bool ZHistory::modifyDesignerPageSize(double w, double h, int oh, int ov)
 {
     return m_attributes->modifyDesignerPageSize(w, h, oh, ov);
@@ -592,11 +570,6 @@ bool ZHistory::modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle
     return m_shapes->modifyShapeLineLengthAndAngle(s, len, angle, oldLen, oldAngle, mergeId);
 }
 
-bool ZHistory::convertRegularPolygonToPolygon(QObject *object)
-{
-    return m_shapes->convertRegularPolygonToPolygon(object);
-}
-
 bool ZHistory::shapeToPath()
 {
     return m_shapes->shapeToPath();
@@ -610,11 +583,6 @@ bool ZHistory::composeShape(int mergeType)
 bool ZHistory::uncomposeShape()
 {
     return m_shapes->uncomposeShape();
-}
-
-bool ZHistory::createShapeByBorder()
-{
-    return m_shapes->createShapeByBorder();
 }
 
 bool ZHistory::simplifyPath()
@@ -700,24 +668,9 @@ bool ZHistory::addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols)
     return m_symbols->addSymbols(pg, symbols);
 }
 
-ZSymbol *ZHistory::createSymbolByFavority(ZPage *pg, const QString &guid)
-{
-    return m_symbols->createSymbolByFavority(pg, guid);
-}
-
 bool ZHistory::addSymbolByGuid(const QString &guid)
 {
     return m_symbols->addSymbolByGuid(guid);
-}
-
-bool ZHistory::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
-{
-    return m_symbols->createAndAppendSymbolByVisulaGuid(guid, args);
-}
-
-bool ZHistory::copyCurrentSelectSymbols()
-{
-    return m_symbols->copyCurrentSelectSymbols();
 }
 
 bool ZHistory::removeSymbol(ZPage *pg, ZSymbol *symbol)

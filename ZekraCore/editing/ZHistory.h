@@ -163,21 +163,16 @@ public:
                                          const QVariant &newValue);
     Q_INVOKABLE bool modifyItemAttributeMerge(QObject *target, const QString &location,
                                               const QVariant &newValue, qlonglong mergeID);
-    Q_INVOKABLE bool modifyItemAttributeEx(QObject *target, const QString &location,
-                                           const QVariant &newValue);
     Q_INVOKABLE bool modifySymbolAttribute(ZSymbol *target, const QString &location,
                                            const QVariant &newValue);
     Q_INVOKABLE bool modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
                                                 const QVariant &newValue, qlonglong mergeID);
     Q_INVOKABLE bool modifyGeometryAttribute(QObject *target, const QString &location,
                                              const QVariant &newValue);
-    Q_INVOKABLE bool modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
-                                                 qlonglong mergeId);
     Q_INVOKABLE bool modifySymbolEditorRect(ZSymbol *target, const QRectF &rect, qlonglong mergeId);
     Q_INVOKABLE ZBackground *modifyPageBackground(ZStage *page, const QString &backgroundGuid);
     Q_INVOKABLE bool modifyBackgroundGradient(ZBackground *bg, const QVariant &colors,
                                               qlonglong mergeId);
-    Q_INVOKABLE bool modifyPageSwitcher(ZPage *pg, const QString &guid);
     Q_INVOKABLE bool addSymbolEffect(ZSymbol *symbol, const QString &effectGuid,
                                      ZEditable *before = nullptr, bool dontRepeat = false);
     Q_INVOKABLE bool removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
@@ -193,7 +188,6 @@ public:
     Q_INVOKABLE bool appendArgument(ZPage *page, const QString &type,
                                     const QVariant &val = QVariant());
     Q_INVOKABLE bool removeArgument(ZPage *page, ZArgument *arg);
-    Q_INVOKABLE bool bindArgument(ZArgument *src, ZArgument *target, int index);
     Q_INVOKABLE bool modifyDesignerPageSize(double w, double h, int oh, int ov);
     // --- Map sheets: see ZHistoryMapService ---
     Q_INVOKABLE bool addMapGrid(ZMapStage *ms, const QString &gridType);
@@ -211,11 +205,9 @@ public:
     Q_INVOKABLE bool modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
                                                    double oldLen, double oldAngle,
                                                    qlonglong mergeId);
-    Q_INVOKABLE bool convertRegularPolygonToPolygon(QObject *object);
     Q_INVOKABLE bool shapeToPath();
     Q_INVOKABLE bool composeShape(int mergeType = -1);
     Q_INVOKABLE bool uncomposeShape();
-    Q_INVOKABLE bool createShapeByBorder();
     Q_INVOKABLE bool simplifyPath();
     // --- Pictures of symbols: see ZHistoryRasterService ---
     // The symbol must lie on pg or in a group on it (the page asked for); false otherwise.
@@ -237,10 +229,7 @@ public:
     // --- Symbols and stages: see ZSymbolOperations ---
     Q_INVOKABLE bool addSymbol(ZPage *pg, ZSymbol *symbol);
     Q_INVOKABLE bool addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols);
-    Q_INVOKABLE ZSymbol *createSymbolByFavority(ZPage *pg, const QString &guid);
     Q_INVOKABLE bool addSymbolByGuid(const QString &guid);
-    Q_INVOKABLE bool createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
-    Q_INVOKABLE bool copyCurrentSelectSymbols();
     Q_INVOKABLE bool removeSymbol(ZPage *pg, ZSymbol *symbol);
     Q_INVOKABLE bool removeSymbols(ZPage *pg, const QList<QObject *> &symbols_);
     Q_INVOKABLE bool removeSelection();

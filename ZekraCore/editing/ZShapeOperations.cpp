@@ -2,6 +2,7 @@
 // conversions between shapes, paths and outlines. Each builds its commands and pushes them.
 #include "editing/ZShapeOperations.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZGrabObject.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
@@ -22,7 +23,6 @@
 #include "editing/Commands/CommonEditCommands/ZShapeTextUngroupCommand.h"
 #include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
 #include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZekraCore.h"
@@ -251,14 +251,15 @@ bool ZShapeOperations::convertRegularPolygonToPolygon(QObject *object)
     const ZStyleShape *shape = styleShapeOf(symbol);
     if (!shape || !qobject_cast<ZRegularPolygon *>(shape->geometry()))
         return refuse("convertRegularPolygonToPolygon", "no regular polygon shape");
-    m_history.addCommand(new ZShapeRegularPolygonToPolygon(designer().designPage(), symbol));
-    designer().select(symbol, true);
+    m_history.addCommand(
+        new ZShapeRegularPolygonToPolygon(ZDesignSelection::current().designPage(), symbol));
+    ZDesignSelection::current().select(symbol, true);
     return true;
 }
 
 bool ZShapeOperations::shapeToPath()
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (!d.singleSelection() || selection.isEmpty() || !selection.first()->isShapeVisual())
         return refuse("shapeToPath", "not one shape selected");
@@ -278,13 +279,14 @@ bool ZShapeOperations::shapeToPath()
 bool ZShapeOperations::composeShape(int mergeType)
 {
     QList<ZSymbol *> shapes;
-    for (ZSymbol *symbol : designer().symbolSelection()) {
+    for (ZSymbol *symbol : ZDesignSelection::current().symbolSelection()) {
         if (qobject_cast<ZShape *>(symbol->visual()))
             shapes << symbol;
     }
     if (shapes.isEmpty())
         return refuse("composeShape", "no shape selected");
-    auto *command = new ZShapeGroupCommand(designer().designPage(), shapes, mergeType);
+    auto *command =
+        new ZShapeGroupCommand(ZDesignSelection::current().designPage(), shapes, mergeType);
     // Shapes the command cannot combine, or a combination without an outline, change nothing.
     if (command->shapes().isEmpty() || command->combinedPath().isEmpty()) {
         delete command;
@@ -296,12 +298,12 @@ bool ZShapeOperations::composeShape(int mergeType)
 
 bool ZShapeOperations::uncomposeShape()
 {
-    ZSymbol *symbol = designer().editSymbol();
+    ZSymbol *symbol = ZDesignSelection::current().editSymbol();
     if (!symbol || !symbol->isShapeVisual())
         return refuse("uncomposeShape", "no shape being edited");
     const auto *shape = qobject_cast<ZShape *>(symbol->visual());
     const auto *text = shape ? qobject_cast<ZShapeText *>(shape->geometry()) : nullptr;
-    ZPage *page = designer().designPage();
+    ZPage *page = ZDesignSelection::current().designPage();
     // Characters are whole user-visible characters, not UTF-16 units.
     if (text && ZShapeTextUngroupCommand::characters(text->text()).size() > 1) {
         m_history.addCommand(new ZShapeTextUngroupCommand(page, symbol));
@@ -316,11 +318,11 @@ bool ZShapeOperations::uncomposeShape()
 bool ZShapeOperations::createShapeByBorder()
 {
     QList<ZStyleShape *> sources;
-    for (const ZSymbol *symbol : designer().symbolSelection()) {
+    for (const ZSymbol *symbol : ZDesignSelection::current().symbolSelection()) {
         if (ZStyleShape *shape = styleShapeOf(symbol))
             sources << shape;
     }
-    ZPage *page = designer().designPage();
+    ZPage *page = ZDesignSelection::current().designPage();
     if (sources.isEmpty() || !page)
         return refuse("createShapeByBorder", "no style shape selected on a design page");
 
@@ -364,7 +366,7 @@ bool ZShapeOperations::createShapeByBorder()
 
 bool ZShapeOperations::simplifyPath()
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     ZStyleShape *shape =
         d.singleSelection() && !selection.isEmpty() ? styleShapeOf(selection.first()) : nullptr;

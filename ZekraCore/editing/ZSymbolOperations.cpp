@@ -4,10 +4,12 @@
 #include "editing/ZSymbolOperations.h"
 
 #include "document/ZDefaultNames.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZGrabObject.h"
 #include "document/ZKnownTemplates.h"
 #include "document/ZPage.h"
+#include "document/ZSelectionModel.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
@@ -29,7 +31,6 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 #include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZEngine.h"
@@ -213,11 +214,11 @@ ZSymbol *ZSymbolOperations::createSymbolByFavority(ZPage *pg, const QString &gui
 bool ZSymbolOperations::addSymbolByGuid(const QString &guid)
 {
     beginMissingFontCheck();
-    ZSymbol *symbol = createSymbolByFavority(designer().designPage(), guid);
+    ZSymbol *symbol = createSymbolByFavority(ZDesignSelection::current().designPage(), guid);
     if (symbol) {
         centreInView(symbol);
         if (zekra().isMobile())
-            designer().select(symbol, true);
+            ZDesignSelection::current().select(symbol, true);
     }
     reportMissingFonts();
     return symbol != nullptr;
@@ -225,7 +226,7 @@ bool ZSymbolOperations::addSymbolByGuid(const QString &guid)
 
 bool ZSymbolOperations::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
 {
-    ZPage *page = designer().designPage();
+    ZPage *page = ZDesignSelection::current().designPage();
     if (!page)
         return refuse("createAndAppendSymbolByVisulaGuid", "no design page");
     QObject *made = ZTemplateSource::current().createVisualByGuid(guid, args);
@@ -241,13 +242,13 @@ bool ZSymbolOperations::createAndAppendSymbolByVisulaGuid(const QString &guid, c
     symbol->setVisual(visual, false);
     m_history.addCommand(new ZAddSymbolCommand(page, symbol));
     visual->setArgs(args);
-    designer().select(symbol, true);
+    ZDesignSelection::current().select(symbol, true);
     return true;
 }
 
 bool ZSymbolOperations::copyCurrentSelectSymbols()
 {
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (selection.isEmpty())
         return refuse("copyCurrentSelectSymbols", "no symbol selected");
     const Changes changes(m_history);
@@ -265,7 +266,7 @@ bool ZSymbolOperations::copyCurrentSelectSymbols()
     }
     if (grouped)
         m_history.closeOwnMacro();
-    designer().select(copies, true);
+    ZDesignSelection::current().select(copies, true);
     return changes.any();
 }
 
@@ -278,18 +279,18 @@ bool ZSymbolOperations::removeSymbol(ZPage *pg, ZSymbol *symbol)
     ZSymbol *group = groupOf(pg);
     if (group && pg->symbolChildrenCount() == 1) {
         // An empty group is no use: the group goes instead, and the user leaves it first.
-        if (designer().designPage() == pg)
-            designer().setDesignPage(group->page());
+        if (ZDesignSelection::current().designPage() == pg)
+            ZDesignSelection::current().setDesignPage(group->page());
         return removeSymbol(group->page(), group);
     }
-    designer().resetTool(symbol, nullptr);
+    ZDesignSelection::current().resetTool(symbol, nullptr);
     m_history.addCommand(new ZRemoveSymbolCommand(pg, symbol));
     return true;
 }
 
 bool ZSymbolOperations::removeSymbols(ZPage *pg, const QList<QObject *> &symbols_)
 {
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     if (!pg)
         return refuse("removeSymbols", "no page");
     QList<ZSymbol *> kept;
@@ -304,8 +305,8 @@ bool ZSymbolOperations::removeSymbols(ZPage *pg, const QList<QObject *> &symbols
         return removeSymbol(pg, kept.first());
     ZSymbol *group = groupOf(pg);
     if (group && kept.size() == pg->symbolChildrenCount()) {
-        if (designer().designPage() == pg)
-            designer().setDesignPage(group->page());
+        if (ZDesignSelection::current().designPage() == pg)
+            ZDesignSelection::current().setDesignPage(group->page());
         return removeSymbol(group->page(), group);
     }
     m_history.addCommand(new ZRemoveSymbolsCommand(pg, kept));
@@ -314,14 +315,14 @@ bool ZSymbolOperations::removeSymbols(ZPage *pg, const QList<QObject *> &symbols
 
 bool ZSymbolOperations::removeSelection()
 {
-    ZDesigner &d = designer();
-    const QString type = d.selectionType();
+    ZDesignSelection &d = ZDesignSelection::current();
+    const QString type = d.selection().selectionType();
     if (type == QLatin1String("Symbol"))
-        return removeSymbols(d.designPage(), d.symbolSelectionObj());
+        return removeSymbols(d.designPage(), d.selection().symbolSelectionObj());
     if (type != QLatin1String("Stage"))
         return refuse("removeSelection", "nothing selected");
     const Changes changes(m_history);
-    const QList<ZStage *> stages = d.stageSelection();
+    const QList<ZStage *> stages = d.selection().stageSelection();
     d.unselectAll();
     m_history.beginMacro(QStringLiteral("DeleteSelection"));
     for (ZStage *stage : stages) {
@@ -336,7 +337,7 @@ bool ZSymbolOperations::removeSelection()
 
 bool ZSymbolOperations::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_, ZSymbol *dragTo)
 {
-    const ZPage *designPage = designer().designPage();
+    const ZPage *designPage = ZDesignSelection::current().designPage();
     if (!pg || symbols_.isEmpty() || !designPage)
         return refuse("moveSymbols", "no page or no symbol");
     const QList<ZSymbol *> children = designPage->symbolChildren();
@@ -394,7 +395,7 @@ bool ZSymbolOperations::addStage(ZStage *stage, int index)
 {
     if (!stage)
         stage = newNumberedStage();
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_history.addCommand(new ZAddStageCommand(stage, index));
     return true;
 }
@@ -492,8 +493,8 @@ bool ZSymbolOperations::moveStage(const QList<QObject *> &froms, ZStage *toStage
 
 bool ZSymbolOperations::composeComponent(const QString &guid)
 {
-    ZPage *page = designer().designPage();
-    const QList<ZSymbol *> selection = designer().symbolSelection();
+    ZPage *page = ZDesignSelection::current().designPage();
+    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (!page || selection.isEmpty())
         return refuse("composeComponent", "no symbol selected on a design page");
     m_history.beginOwnMacro(QStringLiteral("Begin Compose"));
@@ -504,7 +505,7 @@ bool ZSymbolOperations::composeComponent(const QString &guid)
 
 bool ZSymbolOperations::splitComponent(const QList<QObject *> &symbols)
 {
-    ZPage *page = designer().designPage();
+    ZPage *page = ZDesignSelection::current().designPage();
     if (!page || symbols.isEmpty())
         return refuse("splitComponent", "no design page or no symbol");
     const Changes changes(m_history);
@@ -523,7 +524,7 @@ bool ZSymbolOperations::splitComponent(const QList<QObject *> &symbols)
 
 bool ZSymbolOperations::orderSelection(const QString &args)
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty() || !d.designPage())
         return refuse("orderSelection", "no symbol selected");
@@ -547,13 +548,13 @@ bool ZSymbolOperations::orderSelection(const QString &args)
     else if (args == QLatin1String("Back"))
         setZ(ascending, &ZSymbol::downLayerZ);
     m_history.endMacro();
-    emit d.symbolSelectionChanged();
+    d.selection().announceReorder();
     return changes.any();
 }
 
 bool ZSymbolOperations::alignSelection(const QString &args, bool refPage)
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
         return refuse("alignSelection", "no symbol selected");
@@ -614,7 +615,7 @@ bool ZSymbolOperations::alignSelection(const QString &args, bool refPage)
 
 bool ZSymbolOperations::alignSymbolToPage(const QString &args)
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     const ZPage *page = d.designPage();
     if (selection.isEmpty() || !page)
@@ -649,7 +650,7 @@ bool ZSymbolOperations::alignSymbolToPage(const QString &args)
 
 bool ZSymbolOperations::layoutSelection(const QString &args, bool refPage)
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
         return refuse("layoutSelection", "no symbol selected");
@@ -739,7 +740,7 @@ bool ZSymbolOperations::layoutSelection(const QString &args, bool refPage)
 
 bool ZSymbolOperations::equalSelection(const QString &args)
 {
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     const QList<ZSymbol *> selection = d.symbolSelection();
     if (selection.isEmpty())
         return refuse("equalSelection", "no symbol selected");
@@ -782,8 +783,8 @@ bool ZSymbolOperations::equalSelection(const QString &args)
 
 bool ZSymbolOperations::mirror(const QString &args)
 {
-    ZDesigner &d = designer();
-    if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
+    ZDesignSelection &d = ZDesignSelection::current();
+    if (d.noSelection() || d.selection().selectionType() != QLatin1String("Symbol"))
         return refuse("mirror", "no symbol selected");
     const bool leftRight = args == QLatin1String("LeftRight");
     if (!leftRight && args != QLatin1String("UpDown"))
@@ -810,8 +811,8 @@ bool ZSymbolOperations::mirror(const QString &args)
 
 bool ZSymbolOperations::rotateSymbols(double angle)
 {
-    ZDesigner &d = designer();
-    if (d.noSelection() || d.selectionType() != QLatin1String("Symbol"))
+    ZDesignSelection &d = ZDesignSelection::current();
+    if (d.noSelection() || d.selection().selectionType() != QLatin1String("Symbol"))
         return refuse("rotateSymbols", "no symbol selected");
     const Changes changes(m_history);
     m_history.beginOwnMacro(QStringLiteral("rotation symbols"));
@@ -832,8 +833,9 @@ bool ZSymbolOperations::applyAllFromatByGuid(const QString &guid)
         return false;
     }
     const Changes changes(m_history);
-    const QList<ZSymbol *> result = applySymbolFormat(designer().symbolSelection(), source, true);
-    designer().select(result, true);
+    const QList<ZSymbol *> result =
+        applySymbolFormat(ZDesignSelection::current().symbolSelection(), source, true);
+    ZDesignSelection::current().select(result, true);
     return changes.any();
 }
 

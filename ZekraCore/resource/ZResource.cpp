@@ -356,12 +356,6 @@ QObject *ZResource::backgroundAll() const
     return m_templates->backgroundAll();
 }
 
-QObject *ZResource::createShapePath(const QString &pen, const QString &penBack,
-                                    const QString &brush, const QString &bg, const QString &p,
-                                    const QSizeF &ss, const QRectF &bbx)
-{
-    return ZShapePathTemplate::buildShape(pen, penBack, brush, bg, p, ss, bbx);
-}
 // --- end of templates ---
 
 // --- Tools and panels of templates ---
@@ -549,11 +543,6 @@ QList<QObject *> ZResource::packagesList(int pt) const
     return m_packages->packagesList(pt);
 }
 
-QList<QObject *> ZResource::visiblePackagesList(int pt) const
-{
-    return m_packages->visiblePackagesList(pt);
-}
-
 QList<QObject *> ZResource::symbolsPackages() const
 {
     return m_packages->symbolsPackages();
@@ -577,11 +566,6 @@ QList<QObject *> ZResource::shapePackages() const
 QList<QObject *> ZResource::canvasPenPackages() const
 {
     return m_packages->canvasPenPackages();
-}
-
-QString ZResource::favorityDocumentPackageGuid() const
-{
-    return ZResourcePackages::favorityDocumentPackageGuid();
 }
 
 QString ZResource::favoritySymbolPackageGuid() const
@@ -733,17 +717,6 @@ ZAbstractCategorizeItem *ZResource::findItemInCategorizeList(const QList<QObject
     return ZResourcePackages::findItemInCategorizeList(categories, guid, category, sub);
 }
 
-QObject *ZResource::queryCategoryItemByGuid(QObject *category, const QString &guid) const
-{
-    return ZResourcePackages::findItemInCategorize(qobject_cast<ZCategorize *>(category), guid);
-}
-
-QObject *ZResource::queryCategoryItemByGuid(const QList<QObject *> &categories,
-                                            const QString &guid) const
-{
-    return ZResourcePackages::findItemInCategorizeList(categories, guid);
-}
-
 bool ZResource::modifyItemName(const QString &guid, const QString &name)
 {
     return m_packages->modifyItemName(guid, name);
@@ -827,10 +800,6 @@ bool ZResource::saveToDefaultBrush(const QString &path)
     return m_defaults->saveToDefaultBrush(path);
 }
 
-QUrl ZResource::getBrushShape(const QUrl &old)
-{
-    return ZResourceDefaults::getBrushShape(old);
-}
 // --- end of default brushes and pictures ---
 
 // --- Maps, page sizes and tables ---
@@ -861,11 +830,6 @@ QVariantMap ZResource::importTableFile(const QUrl &fileUrl)
 QVariantList ZResource::fontFamilies()
 {
     return m_fonts->fontFamilies();
-}
-
-QVariantList ZResource::findFamilies(const QString &str)
-{
-    return m_fonts->findFamilies(str);
 }
 
 bool ZResource::hasFontFamily(const QString &family) const

@@ -268,7 +268,6 @@ public:
     // --- The QML interface (in declaration order) ---
     // Packages, items and package files (ZResourcePackages); collecting (ZResourceCollect).
     Q_INVOKABLE QList<QObject *> packagesList(int pt) const;
-    Q_INVOKABLE QList<QObject *> visiblePackagesList(int pt) const;
     Q_INVOKABLE bool collectDocumentAsTemplate(const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectBackground(ZBackground *bg, const QString &name, const QString &pkGuid);
     Q_INVOKABLE bool collectSymbol(ZSymbol *sym, const QString &name, const QString &pkGuid,
@@ -307,30 +306,20 @@ public:
     // Tables (ZMapIndex); the save of the modified categories (ZLibraryContext).
     Q_INVOKABLE QVariantMap importTableFile(const QUrl &fileUrl);
     Q_INVOKABLE void save();
-    // Collected symbols and tools of templates (ZTemplateLibrary); shape paths
-    // (ZShapePathTemplate::buildShape).
+    // Collected symbols and tools of templates (ZTemplateLibrary).
     Q_INVOKABLE ZSymbol *createSymbolByGuid(const QString &guid) override;
-    Q_INVOKABLE QObject *createShapePath(const QString &pen, const QString &penBack,
-                                         const QString &brush, const QString &bg, const QString &p,
-                                         const QSizeF &ss, const QRectF &bbx);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid, const QVariant &parameter);
     Q_INVOKABLE ZCreator *queryTemplateCreator(const QString &guid);
     Q_INVOKABLE ZEditor *queryTemplateEditor(ZEditable *target) override;
     Q_INVOKABLE ZAttributeEditor *queryTemplateAttributeEditor(ZEditable *target) override;
-    Q_INVOKABLE QObject *queryCategoryItemByGuid(QObject *category, const QString &guid) const;
-    Q_INVOKABLE QObject *queryCategoryItemByGuid(const QList<QObject *> &categories,
-                                                 const QString &guid) const;
     Q_INVOKABLE ZEditor *getShapeEditor();
-    // Maps (ZMapIndex), brush tips (ZResourceDefaults), fonts (ZFontCatalogue), page sizes
-    // (ZMapIndex) and the favourite packages (ZResourcePackages).
+    // Maps (ZMapIndex), fonts (ZFontCatalogue), page sizes (ZMapIndex) and the favourite
+    // packages (ZResourcePackages).
     Q_INVOKABLE QVariantList findMapResource(const QString &str) const;
     QList<QUrl> findMapResource(const QList<QString> &keys, bool exact) const;
-    Q_INVOKABLE QUrl getBrushShape(const QUrl &old);
     Q_INVOKABLE QVariantList fontFamilies();
-    Q_INVOKABLE QVariantList findFamilies(const QString &str);
     Q_INVOKABLE QVariantList documentSizeTemplate() const;
     Q_INVOKABLE QObject *findPackageByLocalGuid(const QString &pkGuid) const;
-    Q_INVOKABLE QString favorityDocumentPackageGuid() const;
     Q_INVOKABLE QString favoritySymbolPackageGuid() const;
 
     // --- Fonts (ZFontCatalogue) ---

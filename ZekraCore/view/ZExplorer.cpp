@@ -142,11 +142,6 @@ bool ZExplorer::containsItem(QQuickItem *item) const
     return isInside(item, this);
 }
 
-bool ZExplorer::isEditing() const
-{
-    return qobject_cast<ZEditor *>(m_currentTool.data()) != nullptr;
-}
-
 // Tools --------------------------------------------------------------------------------------
 
 void ZExplorer::setCurrentTool(ZTool *tool)
@@ -800,24 +795,6 @@ void ZExplorer::hideEvent(QHideEvent *)
 
 // Coordinates --------------------------------------------------------------------------------
 
-QPointF ZExplorer::mapFromPage(const QPointF &point) const
-{
-    ZPage *page = designPage();
-    return page ? page->mapToItem(this, point) : point;
-}
-
-QPointF ZExplorer::mapToPage(const QPointF &point) const
-{
-    ZPage *page = designPage();
-    return page ? page->mapFromItem(this, point) : point;
-}
-
-QRectF ZExplorer::mapRectFromPage(const QRectF &rect) const
-{
-    ZPage *page = designPage();
-    return page ? page->mapRectToItem(this, rect) : rect;
-}
-
 QRectF ZExplorer::mapRectToPage(const QRectF &rect) const
 {
     ZPage *page = designPage();
@@ -842,51 +819,6 @@ QRectF ZExplorer::mapRectFromStage(const QRectF &rect) const
 QRectF ZExplorer::mapRectToStage(const QRectF &rect) const
 {
     return m_page ? m_page->mapRectFromItem(this, rect) : rect;
-}
-
-// Whether v lies on the shown stage, so that its coordinates map to the view's.
-static bool symbolOnStage(const ZSymbol *v, const ZPage *stage)
-{
-    return stage && v && v->page() == stage;
-}
-
-QPointF ZExplorer::mapFromSymbol(ZSymbol *v, const QPointF &point) const
-{
-    return symbolOnStage(v, m_page) ? mapFromStage(v->mapToItem(m_page, point)) : point;
-}
-
-QPointF ZExplorer::mapToSymbol(ZSymbol *v, const QPointF &point) const
-{
-    return symbolOnStage(v, m_page) ? v->mapFromItem(m_page, mapToStage(point)) : point;
-}
-
-QRectF ZExplorer::mapRectFromSymbol(ZSymbol *v, const QRectF &rect) const
-{
-    return symbolOnStage(v, m_page) ? mapRectFromStage(v->mapRectToItem(m_page, rect)) : rect;
-}
-
-QRectF ZExplorer::mapRectToSymbol(ZSymbol *v, const QRectF &rect) const
-{
-    return symbolOnStage(v, m_page) ? v->mapRectFromItem(m_page, mapRectToStage(rect)) : rect;
-}
-
-QPointF ZExplorer::mapToScreen(QQuickItem *item, const QPointF &point) const
-{
-    QQuickWindow *window = item ? item->window() : nullptr;
-    QQuickItem *content = window ? window->contentItem() : nullptr;
-    if (!content)
-        return QPointF(0, 0);
-    return QPointF(window->geometry().topLeft()) + content->position() +
-        item->mapToItem(content, point);
-}
-
-QPointF ZExplorer::mapToMainWindow(QQuickItem *item, const QPointF &point) const
-{
-    QQuickWindow *window = item ? item->window() : nullptr;
-    QQuickItem *content = window ? window->contentItem() : nullptr;
-    if (!content)
-        return QPointF(0, 0);
-    return item->mapToItem(content, point);
 }
 
 // Accessors ----------------------------------------------------------------------------------

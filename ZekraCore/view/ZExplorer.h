@@ -125,8 +125,6 @@ public:
     Q_INVOKABLE void updateView();
     // Whether item is the view itself or one of its descendant items.
     Q_INVOKABLE bool containsItem(QQuickItem *item) const;
-    // The current tool is an element editor.
-    Q_INVOKABLE bool isEditing() const;
 
     // --- Tools ---
     ZTool *currentTool() const { return m_currentTool; }
@@ -233,27 +231,13 @@ public:
     bool isFlying() const;
 
     // --- Coordinates ---
-    // View <-> design page; the argument unchanged without a design page.
-    Q_INVOKABLE QPointF mapFromPage(const QPointF &point) const;
-    Q_INVOKABLE QPointF mapToPage(const QPointF &point) const;
-    Q_INVOKABLE QRectF mapRectFromPage(const QRectF &rect) const;
+    // A view rectangle on the design page; the argument unchanged without a design page.
     Q_INVOKABLE QRectF mapRectToPage(const QRectF &rect) const;
     // View <-> stage (the shown page); the argument unchanged without a shown page.
     Q_INVOKABLE QPointF mapFromStage(const QPointF &point) const;
     Q_INVOKABLE QPointF mapToStage(const QPointF &point) const;
     Q_INVOKABLE QRectF mapRectFromStage(const QRectF &rect) const;
     Q_INVOKABLE QRectF mapRectToStage(const QRectF &rect) const;
-    // View <-> symbol, for a symbol placed on the shown page; otherwise the argument
-    // unchanged (symbols inside groups go through the page mapping).
-    Q_INVOKABLE QPointF mapFromSymbol(ZSymbol *v, const QPointF &point) const;
-    Q_INVOKABLE QPointF mapToSymbol(ZSymbol *v, const QPointF &point) const;
-    Q_INVOKABLE QRectF mapRectFromSymbol(ZSymbol *v, const QRectF &rect) const;
-    Q_INVOKABLE QRectF mapRectToSymbol(ZSymbol *v, const QRectF &rect) const;
-    // A point of item on the screen: the window's top left, plus the content item's position,
-    // plus the point in the content item. (0, 0) without window or content item.
-    Q_INVOKABLE QPointF mapToScreen(QQuickItem *item, const QPointF &point) const;
-    // A point of item in its window's content item; (0, 0) without window or content item.
-    Q_INVOKABLE QPointF mapToMainWindow(QQuickItem *item, const QPointF &point) const;
 
     // The view leaves the screen: a flight is stopped and finished, the tool uninstalled
     // (normal cursor, onUninstall, isUsingChanged, currentToolChanged) and the page cleared.

@@ -99,6 +99,15 @@ Item {
         openDocumentDialog.open()
     }
 
+    // A request of the menus that the history refused has changed nothing: the status bar
+    // says why, as it shows the program's other messages, rather than the log alone. done is
+    // the history's answer, which is given back.
+    function tellRefusal(done, reason) {
+        if (!done)
+            Logger.showInfo(reason)
+        return done
+    }
+
     // The mobile link dialog, held by the dialog set's account loader (it is no document's).
     function openMobileLinkDialog() {
         zDialogSet.accountLoader.setSourceEx("qrc:/Dialog/qml/ZMobileLinkDialog.qml")
@@ -512,7 +521,8 @@ Item {
         text: qsTr("Ungroup")
         shortcut: "Shift+U"
         enabled: actions.enabled && Designer.enableSplit(Designer.symbolSelection)
-        onTriggered: History.splitComponent(Designer.symbolSelection)
+        onTriggered: actions.tellRefusal(History.splitComponent(Designer.symbolSelection),
+                                         "所选符号中没有可以取消组合的组")
     }
     property Action copyAllPatternEditAction: Action {
         text: qsTr("复制格式")
@@ -698,50 +708,50 @@ Item {
     property Action toPathShapeAction: Action {
         text: qsTr("编辑顶点")
         enabled: actions.enabled && Designer.singleSelection && actions.editIsShape
-        onTriggered: History.shapeToPath()
+        onTriggered: actions.tellRefusal(History.shapeToPath(), "没有选中一个可以编辑顶点的形状")
     }
     // Leaves out the points of the selected path that hardly change its outline; a path with
     // none to leave out stays as it is and the status bar says so.
     property Action simplifyPathAction: Action {
         text: qsTr("简化路径")
         enabled: actions.enabled && Designer.singleSelection && actions.editIsShape
-        onTriggered: {
-            if (!History.simplifyPath())
-                Logger.showInfo("路径没有可以省去的点")
-        }
+        onTriggered: actions.tellRefusal(History.simplifyPath(), "路径没有可以省去的点")
     }
+    // Shapes that cannot be combined: symbols that are no shapes, or a combination that
+    // leaves no outline (the intersection of shapes that do not meet).
+    readonly property string composeRefused: "所选符号中没有形状，或合并后没有轮廓：形状未改变"
     property Action mergeIntersectShapeAction: Action {
         text: qsTr("交集")
         enabled: actions.enabled && Designer.multiSelection
-        onTriggered: History.composeShape(0)
+        onTriggered: actions.tellRefusal(History.composeShape(0), actions.composeRefused)
     }
     property Action mergeUniteShapeAction: Action {
         text: qsTr("并集")
         enabled: actions.enabled && Designer.multiSelection
-        onTriggered: History.composeShape(1)
+        onTriggered: actions.tellRefusal(History.composeShape(1), actions.composeRefused)
     }
     property Action mergeSubtractShapeAction: Action {
         text: qsTr("差集")
         enabled: actions.enabled && Designer.multiSelection
-        onTriggered: History.composeShape(2)
+        onTriggered: actions.tellRefusal(History.composeShape(2), actions.composeRefused)
     }
     property Action mergeXorShapeAction: Action {
         text: qsTr("异集")
         enabled: actions.enabled && Designer.multiSelection
-        onTriggered: History.composeShape(3)
+        onTriggered: actions.tellRefusal(History.composeShape(3), actions.composeRefused)
     }
     property Action composeShapeAction: Action {
         text: qsTr("合并")
         shortcut: "Ctrl+Shift+G"
         enabled: actions.enabled && Designer.multiSelection && !!Designer.firstSelected
                  && !!Designer.firstSelected.isShapeVisual
-        onTriggered: History.composeShape()
+        onTriggered: actions.tellRefusal(History.composeShape(), actions.composeRefused)
     }
     property Action uncomposeShapeAction: Action {
         text: qsTr("拆分")
         shortcut: "Ctrl+Shift+U"
         enabled: actions.enabled && actions.singleSymbol && actions.editIsShape
-        onTriggered: History.uncomposeShape()
+        onTriggered: actions.tellRefusal(History.uncomposeShape(), "这个形状没有可以拆开的部分")
     }
     property Action createShapeByBorderAction: Action {
         text: qsTr("提取轮廓")

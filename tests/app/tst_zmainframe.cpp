@@ -13,6 +13,7 @@
 #include "document/ZStage.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZSymbolOperations.h"
 #include "runtime/ZDeferredStartup.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -354,11 +355,11 @@ void TestZMainFrame::fixedTools()
     QQuickItem *layoutBar = item("liteToolbar");
     QVERIFY(!brush->isEnabled());
     QVERIFY(!layoutBar->isVisible());
-    history().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
     QCOMPARE(designer().symbolSelection().size(), 1);
     QVERIFY(brush->isEnabled());
     QVERIFY(layoutBar->isVisible());
-    history().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
     QCOMPARE(designer().symbolSelection().size(), 1);
     designer().selectAll();
     QCOMPARE(designer().symbolSelection().size(), 2);
@@ -397,7 +398,7 @@ void TestZMainFrame::layoutToolbarMakesRoomForHandles()
 {
     openDocument();
     explorer()->setCurrentTool(&selector());
-    history().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
     QCOMPARE(designer().symbolSelection().size(), 1);
     QQuickItem *toolbar = item("liteToolbar");
     QVERIFY(toolbar);

@@ -16,6 +16,7 @@
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
+#include "runtime/ZLogger.h"
 #include "runtime/ZUIStyle.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -62,6 +63,8 @@ private slots:
     void shapeMenuFollowsFirstSelectedSymbol_data();
     void shapeMenuFollowsFirstSelectedSymbol();
     void shapeMenuSimplifiesPath();
+    void shapeMenuTellsRefusals_data();
+    void shapeMenuTellsRefusals();
     void helpMenuFollowsLogin();
     void titleMarksUnsavedChanges();
     void recentDocumentsSubmenu();
@@ -293,6 +296,43 @@ void TestZMainTitleBar::shapeMenuSimplifiesPath()
     QCOMPARE(history().undoText(), QStringLiteral("简化路径"));
     QVERIFY(history().undo());
     QCOMPARE(path->controlPointCount(), 15);
+}
+
+void TestZMainTitleBar::shapeMenuTellsRefusals_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("guid");
+    QTest::addColumn<QString>("told");
+    const QString refused = QStringLiteral("所选符号中没有形状，或合并后没有轮廓：形状未改变");
+    QTest::newRow("intersection of shapes that do not meet")
+        << "mergeIntersectShapeAction" << Lib::rectangleShapeGuid() << refused;
+    QTest::newRow("union of symbols that are no shapes")
+        << "mergeUniteShapeAction" << Lib::visualGuid() << refused;
+    QTest::newRow("union of shapes that do not meet")
+        << "mergeUniteShapeAction" << Lib::rectangleShapeGuid() << QString();
+}
+
+// A shape menu entry whose request the history refuses changes nothing, and the status line
+// (which shows the logger's messages) says why; a request carried out says nothing.
+void TestZMainTitleBar::shapeMenuTellsRefusals()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, guid);
+    QFETCH(QString, told);
+    QVERIFY(document().create());
+    ZSymbol *first = placeSymbol(guid);
+    ZSymbol *second = placeSymbol(guid);
+    QVERIFY(first && second);
+    second->setPosition(first->position() + QPointF(5000, 5000));
+    designer().select(QList<ZSymbol *> { first, second }, true);
+    const QString entry = QStringLiteral("zActions.") + action;
+    QVERIFY(evaluate(entry + QStringLiteral(".enabled")).toBool());
+    QSignalSpy messages(&logger(), &ZLogger::infoChanged);
+    evaluate(entry + QStringLiteral(".trigger()"));
+    QCOMPARE(history().undoStack()->count(), told.isEmpty() ? 1 : 0);
+    QCOMPARE(messages.count(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty())
+        QCOMPARE(messages.first().first().toString(), told);
 }
 
 void TestZMainTitleBar::helpMenuFollowsLogin()

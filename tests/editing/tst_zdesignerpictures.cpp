@@ -11,23 +11,20 @@
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
-#include "document/arguments/ZArgument.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZStagePictures.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "visuals/CommonGeometry/ZShapePath.h"
-#include "visuals/ZStyleShape.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QPainterPath>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickView>
@@ -61,36 +58,6 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-// A styled path symbol at topLeft whose outline is an ellipse filling size, on top of page.
-ZSymbol *addEllipse(ZPage *page, const QPointF &topLeft, const QSizeF &size)
-{
-    auto *shape = new ZStyleShape(false);
-    auto *geometry = new ZShapePath();
-    geometry->setRect(QRectF(QPointF(0, 0), size));
-    QPainterPath outline;
-    outline.addEllipse(QRectF(QPointF(0, 0), size));
-    geometry->setPath(outline);
-    shape->setGeometry(geometry, true);
-    shape->setBrush(QBrush(QColor(0, 0, 255)));
-    shape->setPen(QPen(Qt::NoPen));
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(shape, true);
-    symbol->setPosition(topLeft);
-    symbol->setZ(page->topLayerZ());
-    page->appendSymbol(symbol);
-    return symbol;
-}
-
-// The text of a text symbol (the "text" argument of its visual's attribute object).
-QString textOf(ZSymbol *symbol)
-{
-    QObject *attributes = symbol && symbol->visual() ? symbol->visual()->attribute() : nullptr;
-    auto *argument = attributes
-        ? qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>())
-        : nullptr;
-    return argument ? argument->value().toString() : QString();
-}
-
 } // namespace
 
 class TestZDesignerPictures : public QObject
@@ -115,13 +82,8 @@ private slots:
     void clipByRectangle();
     void clipByRectangleToChosenFile();
     void clipWithoutDesignPageReportsNothingWritten();
-    void clipByEllipse();
-    void clipByShapeRefusals();
     void overlappingClipsKeepTheirOwnRequests();
     void clipCallbackObjectDeletedMeanwhile();
-    void switchTextStyleIsOneStep();
-    void switchTextStyleRefusals_data();
-    void switchTextStyleRefusals();
     void openContextMenu();
 
 private:
@@ -222,7 +184,7 @@ void TestZDesignerPictures::pictureFileName()
 {
     QFETCH(QString, name);
     QFETCH(QString, file);
-    QCOMPARE(ZDesigner::pictureFileName(name, 7), file);
+    QCOMPARE(ZStagePictures::pictureFileName(name, 7), file);
 }
 
 void TestZDesignerPictures::symbolPictureAtItsOwnSize_data()
@@ -454,44 +416,6 @@ void TestZDesignerPictures::clipWithoutDesignPageReportsNothingWritten()
     QVERIFY(designer().clipStageByRect(QRect(0, 0, 10, 10), QUrl()));
 }
 
-void TestZDesignerPictures::clipByEllipse()
-{
-    ZSymbol *ellipse = addEllipse(m_fixture.stage(), QPointF(450, 250), QSizeF(200, 200));
-    ClipReceiver receiver;
-    QVERIFY(designer().clipStageByShape(ellipse->visual(), QUrl(), &receiver,
-                                        QStringLiteral("clipComplete")));
-    QTRY_COMPARE_WITH_TIMEOUT(receiver.urls.size(), 1, 10000);
-    const QImage image(receiver.urls.first().toLocalFile());
-    QCOMPARE(image.size(), QSize(200, 200));
-    // The corners of the bounding square are cleared; inside the ellipse the stage shows.
-    for (const QPoint &corner : { QPoint(3, 3), QPoint(196, 3), QPoint(3, 196), QPoint(196, 196) })
-        QCOMPARE(alphaAt(image, corner.x(), corner.y()), 0);
-    QVERIFY(isColor(image, 100, 100, QColor(0, 0, 255)));
-    QCOMPARE(alphaAt(image, 100, 5), 255);
-}
-
-void TestZDesignerPictures::clipByShapeRefusals()
-{
-    ClipReceiver receiver;
-    const QString method = QStringLiteral("clipComplete");
-    ZSymbol *red = m_fixture.symbol(QStringLiteral("Red"));
-    // Not a shape: the symbol itself, or nothing.
-    QVERIFY(!designer().clipStageByShape(red, QUrl(), &receiver, method));
-    QVERIFY(!designer().clipStageByShape(nullptr, QUrl(), &receiver, method));
-    // An open outline.
-    ZSymbol *ellipse = addEllipse(m_fixture.stage(), QPointF(0, 0), QSizeF(50, 50));
-    auto *shape = qobject_cast<ZShape *>(ellipse->visual());
-    shape->geometry()->setIsClosed(false);
-    QVERIFY(!designer().clipStageByShape(shape, QUrl(), &receiver, method));
-    // No design page.
-    shape->geometry()->setIsClosed(true);
-    designer().setDesignPage(nullptr);
-    QVERIFY(!designer().clipStageByShape(shape, QUrl(), &receiver, method));
-    // A callback, which must not come, would arrive within this time.
-    QTest::qWait(200);
-    QVERIFY(receiver.urls.isEmpty());
-}
-
 void TestZDesignerPictures::overlappingClipsKeepTheirOwnRequests()
 {
     ClipReceiver first;
@@ -527,78 +451,6 @@ void TestZDesignerPictures::clipCallbackObjectDeletedMeanwhile()
     // The deleted receiver's clip finishes too: its picture is written just before the call
     // it no longer gets.
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path), 10000);
-}
-
-void TestZDesignerPictures::switchTextStyleIsOneStep()
-{
-    if (!m_collected)
-        QSKIP("the test library's collected items could not be written");
-    ZStage *stage = m_fixture.stage();
-    ZSymbolVisual *visual = qobject_cast<ZSymbolVisual *>(
-        resource().createVisualByGuid(ZTestTemplateLibrary::textStyleVisualGuid(), QVariant()));
-    QVERIFY(visual);
-    ZSymbol *target = ZSymbol::createSymbol();
-    target->setVisual(visual, true);
-    target->setPosition(QPointF(20, 30));
-    stage->appendSymbol(target);
-    QObject *attributes = visual->attribute();
-    auto *argument = qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>());
-    QVERIFY(argument);
-    argument->setValue(QStringLiteral("kept text"));
-
-    QUndoStack *stack = history().undoStack();
-    const int before = stack->count();
-    designer().switchTextStyle(target, ZTestTemplateLibrary::collectedTextStyleGuid());
-    QCOMPARE(stack->count(), before + 1);
-    QCOMPARE(stack->undoText(), QStringLiteral("switch text"));
-    QVERIFY(!stage->symbolChildren().contains(target));
-    QCOMPARE(stage->symbolChildrenCount(), 4);
-    ZSymbol *styled = stage->symbolChildren().last();
-    QVERIFY(styled->isTextVisual());
-    QCOMPARE(textOf(styled), QStringLiteral("kept text"));
-    QCOMPARE(styled->bbx().center(), QPointF(400, 300));
-
-    history().undo();
-    QVERIFY(stage->symbolChildren().contains(target));
-    QVERIFY(!stage->symbolChildren().contains(styled));
-    history().redo();
-    QVERIFY(!stage->symbolChildren().contains(target));
-}
-
-void TestZDesignerPictures::switchTextStyleRefusals_data()
-{
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("guid");
-    QTest::newRow("style is no text") << "text" << ZTestTemplateLibrary::collectedSymbolGuid();
-    QTest::newRow("unknown style") << "text"
-                                   << "00000000-0000-0000-0000-00000000DEAD";
-    QTest::newRow("target is no text") << "Red" << ZTestTemplateLibrary::collectedTextStyleGuid();
-    QTest::newRow("no target") << "" << ZTestTemplateLibrary::collectedTextStyleGuid();
-}
-
-void TestZDesignerPictures::switchTextStyleRefusals()
-{
-    QFETCH(QString, target);
-    QFETCH(QString, guid);
-    if (!m_collected)
-        QSKIP("the test library's collected items could not be written");
-    ZStage *stage = m_fixture.stage();
-    ZSymbol *symbol = nullptr;
-    if (target == QLatin1String("text")) {
-        auto *visual = qobject_cast<ZSymbolVisual *>(
-            resource().createVisualByGuid(ZTestTemplateLibrary::textStyleVisualGuid(), QVariant()));
-        QVERIFY(visual);
-        symbol = ZSymbol::createSymbol();
-        symbol->setVisual(visual, true);
-        stage->appendSymbol(symbol);
-    } else if (!target.isEmpty()) {
-        symbol = m_fixture.symbol(target);
-    }
-    const QList<ZSymbol *> children = stage->symbolChildren();
-    const int before = history().undoStack()->count();
-    designer().switchTextStyle(symbol, guid);
-    QCOMPARE(stage->symbolChildren(), children);
-    QCOMPARE(history().undoStack()->count(), before);
 }
 
 void TestZDesignerPictures::openContextMenu()

@@ -529,17 +529,6 @@ private slots:
         QVERIFY(d.noSelection());
     }
 
-    void creatorStyleShape()
-    {
-        auto *shape = qobject_cast<ZStyleShape *>(designer().styleShapeForCreator());
-        QVERIFY(shape);
-        QCOMPARE(shape->parent(), &designer());
-        QVERIFY(!shape->parentItem());
-        QVERIFY(!shape->collectStyle());
-        QCOMPARE(shape->pen().brush().style(), Qt::NoBrush);
-        QCOMPARE(shape->pen().widthF(), 1.5);
-    }
-
     void editingHandedOn_data()
     {
         QTest::addColumn<QString>("edited");

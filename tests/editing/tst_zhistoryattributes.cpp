@@ -18,6 +18,7 @@
 #include "document/arguments/ZArgument.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZModifyBackgroundGradientCommand.h"
+#include "editing/ZAttributeOperations.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/MapStage/ZMapDecoration.h"
@@ -319,8 +320,8 @@ void TestZHistoryAttributes::merging()
         break;
     case AttributeEx:
         run = [&] {
-            h.modifyItemAttributeEx(visual, label, QStringLiteral("a"));
-            h.modifyItemAttributeEx(visual, label, QStringLiteral("b"));
+            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("a"));
+            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("b"));
         };
         break;
     case GeometryCurrentValue:
@@ -341,8 +342,10 @@ void TestZHistoryAttributes::merging()
     case GradientPositionTwoIds:
         read = [stop] { return QVariant(stop->position()); };
         run = [&, kind] {
-            h.modifyGradientPositionMerge(stop, 0.25, kind == GradientPositionNoId ? -1 : 1);
-            h.modifyGradientPositionMerge(stop, 0.5, kind == GradientPositionNoId ? -1 : 2);
+            h.attributes().modifyGradientPositionMerge(stop, 0.25,
+                                                       kind == GradientPositionNoId ? -1 : 1);
+            h.attributes().modifyGradientPositionMerge(stop, 0.5,
+                                                       kind == GradientPositionNoId ? -1 : 2);
         };
         break;
     case EditorRectSameId:
@@ -405,7 +408,7 @@ void TestZHistoryAttributes::pageSwitcher()
     const QString before = stage->switcher();
     const QString guid = QStringLiteral("NEW-SWITCHER");
 
-    history().modifyPageSwitcher(stage, guid);
+    history().attributes().modifyPageSwitcher(stage, guid);
     QCOMPARE(stack()->count(), 1);
     QCOMPARE(stack()->command(0)->childCount(), uniform.isEmpty() ? 1 : 2);
     QCOMPARE(stack()->command(0)->text(), QStringLiteral("modify switcher"));
@@ -422,7 +425,7 @@ void TestZHistoryAttributes::pageSwitcher()
     ZSymbol *groupSymbol = ZSymbol::createSymbol();
     groupSymbol->setVisual(group, true);
     stage->appendSymbol(groupSymbol);
-    history().modifyPageSwitcher(group, guid);
+    history().attributes().modifyPageSwitcher(group, guid);
     QCOMPARE(stack()->count(), 1);
     QVERIFY(history().canRedo());
     document().setUniformSwitcher(QString());
@@ -432,7 +435,7 @@ void TestZHistoryAttributes::pageSwitcher()
 void TestZHistoryAttributes::pageSwitcherInsideMacro()
 {
     history().beginMacro(QStringLiteral("outer"));
-    history().modifyPageSwitcher(mainStage(), QStringLiteral("NEW-SWITCHER"));
+    history().attributes().modifyPageSwitcher(mainStage(), QStringLiteral("NEW-SWITCHER"));
     QVERIFY(history().suspendBeginMacro());
     history().modifyItemAttribute(m_symbol->visual(), QStringLiteral("label"), QStringLiteral("x"));
     history().endMacro();
@@ -832,18 +835,22 @@ void TestZHistoryAttributes::nullTargets()
     const QList<std::function<void()>> calls {
         [&] { h.modifyItemAttribute(nullptr, label, 1); },
         [&] { h.modifyItemAttributeMerge(nullptr, label, 1, 42); },
-        [&] { h.modifyItemAttributeEx(nullptr, label, 1); },
-        [&] { h.modifyItemAttributeEx(&notAnElement, QStringLiteral("objectName"), "x"); },
+        [&] { h.attributes().modifyItemAttributeEx(nullptr, label, 1); },
+        [&] {
+            h.attributes().modifyItemAttributeEx(&notAnElement, QStringLiteral("objectName"), "x");
+        },
         [&] { h.modifySymbolAttribute(nullptr, label, 1); },
         [&] { h.modifySymbolAttributeMerge(nullptr, label, 1, 42); },
         [&] { h.modifyGeometryAttribute(nullptr, label, 1); },
         [&] { h.modifyGeometryAttribute(m_symbol, label, 1); },
-        [&] { h.modifyGradientPositionMerge(nullptr, 0.5, -1); },
-        [&] { h.modifyGradientPositionMerge(m_symbol, 0.5, -1); },
-        [&] { h.modifyGradientPositionMerge(m_model->gradientAt(0), "not a number", -1); },
+        [&] { h.attributes().modifyGradientPositionMerge(nullptr, 0.5, -1); },
+        [&] { h.attributes().modifyGradientPositionMerge(m_symbol, 0.5, -1); },
+        [&] {
+            h.attributes().modifyGradientPositionMerge(m_model->gradientAt(0), "not a number", -1);
+        },
         [&] { h.modifySymbolEditorRect(nullptr, QRectF(0, 0, 5, 5), -1); },
         [&] { h.modifyBackgroundGradient(nullptr, QVariantList(), -1); },
-        [&] { h.modifyPageSwitcher(nullptr, QStringLiteral("S")); },
+        [&] { h.attributes().modifyPageSwitcher(nullptr, QStringLiteral("S")); },
         [&] { h.addSymbolEffect(nullptr, Lib::effectGuid()); },
         [&] { h.removeSymbolEffect(nullptr, m_symbol->effect()->effects().at(0)); },
         [&] { h.removeSymbolEffect(m_symbol, nullptr); },
@@ -860,7 +867,7 @@ void TestZHistoryAttributes::nullTargets()
         [&] { h.appendArgument(nullptr, QStringLiteral("TEXT")); },
         [&] { h.removeArgument(nullptr, nullptr); },
         [&] { h.removeArgument(mainStage(), nullptr); },
-        [&] { h.bindArgument(nullptr, nullptr, 0); },
+        [&] { h.attributes().bindArgument(nullptr, nullptr, 0); },
         [&] { h.addMapGrid(nullptr, QStringLiteral("Graticule")); },
         [&] { h.removeMapGrid(nullptr, nullptr); },
     };
@@ -908,13 +915,15 @@ void TestZHistoryAttributes::replay()
               << [&h, symbol] { h.modifySymbolVisual(symbol, newVisual()); }
               << [&h, stage] { h.modifyPageBackground(stage, Lib::backgroundGuid()); };
     } else if (group == QLatin1String("switcher and arguments")) {
-        edits << [&h, stage] { h.modifyPageSwitcher(stage, QStringLiteral("S2")); } << [&h, stage] {
-            h.appendArgument(stage, QStringLiteral("TEXT"), QStringLiteral("v"));
-        } << [&h, stage] { h.removeArgument(stage, stage->argumentList().first()); };
+        edits << [&h, stage] { h.attributes().modifyPageSwitcher(stage, QStringLiteral("S2")); } <<
+            [&h, stage] { h.appendArgument(stage, QStringLiteral("TEXT"), QStringLiteral("v")); }
+              << [&h, stage] { h.removeArgument(stage, stage->argumentList().first()); };
     } else if (group == QLatin1String("gradient stops")) {
-        edits << [&h, model] { h.modifyGradientPositionMerge(model->gradientAt(1), 0.75, 3); }
-              << [&h, model] { h.addGradient(model, 0.3, Qt::yellow); }
-              << [&h, model] { h.removeGradient(model, 0); };
+        edits << [&h, model] {
+            h.attributes().modifyGradientPositionMerge(model->gradientAt(1), 0.75, 3);
+        } << [&h, model] {
+            h.addGradient(model, 0.3, Qt::yellow);
+        } << [&h, model] { h.removeGradient(model, 0); };
     } else if (group == QLatin1String("background gradient and page size")) {
         edits << [&h, this] {
             h.modifyBackgroundGradient(

@@ -17,6 +17,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZShapeOperations.h"
 #include "resource/Categorize/ZShapeStyleTemplate.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -379,12 +380,12 @@ void TestZHistoryShapes::regularPolygonToPolygon()
     QVERIFY(qobject_cast<ZRegularPolygon *>(geometryOf(polygon)));
     QObject notASymbol;
 
-    history().convertRegularPolygonToPolygon(box);
-    history().convertRegularPolygonToPolygon(&notASymbol);
-    history().convertRegularPolygonToPolygon(nullptr);
+    history().shapes().convertRegularPolygonToPolygon(box);
+    history().shapes().convertRegularPolygonToPolygon(&notASymbol);
+    history().shapes().convertRegularPolygonToPolygon(nullptr);
     QCOMPARE(stack()->count(), 0);
 
-    history().convertRegularPolygonToPolygon(polygon);
+    history().shapes().convertRegularPolygonToPolygon(polygon);
     QCOMPARE(stack()->count(), 1);
     QVERIFY(qobject_cast<ZShapePolygon *>(geometryOf(polygon)));
     QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { polygon });
@@ -516,11 +517,11 @@ void TestZHistoryShapes::createShapeByBorder()
     styleShapeOf(first)->setPen(pen);
     styleShapeOf(second)->setPen(pen);
 
-    history().createShapeByBorder();
+    history().shapes().createShapeByBorder();
     QCOMPARE(stack()->count(), 0);
 
     designer().select(QList<ZSymbol *> { first, second }, true);
-    history().createShapeByBorder();
+    history().shapes().createShapeByBorder();
     QVERIFY(!history().suspendBeginMacro());
     QCOMPARE(stack()->count(), 1);
     QCOMPARE(stack()->command(0)->text(), QStringLiteral("createShapeByBorder"));
@@ -574,14 +575,10 @@ QtObject {
         History.modifyShapeAnchor(null, true)
         History.modifyShapeAnchor(box.visual, true, box, 0)
         History.modifyShapeLineLengthAndAngle(null, 10, 20, 5, 0, 3)
-        History.convertRegularPolygonToPolygon(null)
-        History.convertRegularPolygonToPolygon(other)
-        History.convertRegularPolygonToPolygon(box)
         History.shapeToPath()
         History.composeShape()
         History.composeShape(1)
         History.uncomposeShape()
-        History.createShapeByBorder()
         History.simplifyPath()
         return true
     }
@@ -740,7 +737,7 @@ void TestZHistoryShapes::replay()
             style.setBrush(QBrush(Qt::yellow));
             h.modifyShapeStyle(styleShapeOf(box), &style);
         } << [&h, polygon] {
-            h.convertRegularPolygonToPolygon(polygon);
+            h.shapes().convertRegularPolygonToPolygon(polygon);
         } << [&h, &d, box] {
             d.select(box, true);
             h.shapeToPath();
@@ -763,7 +760,7 @@ void TestZHistoryShapes::replay()
             h.composeShape(1);
         } << [&h, &d, box] {
             d.select(box, true);
-            h.createShapeByBorder();
+            h.shapes().createShapeByBorder();
         };
     }
     QVERIFY(!edits.isEmpty());

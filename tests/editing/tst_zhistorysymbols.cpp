@@ -18,6 +18,7 @@
 #include "document/arguments/ZString.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZSymbolOperations.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -413,7 +414,7 @@ void TestZHistorySymbols::run(Operation operation)
     switch (operation) {
     case CopyThree:
     case CopyOne:
-        h.copyCurrentSelectSymbols();
+        h.symbols().copyCurrentSelectSymbols();
         break;
     case DeleteStages:
         h.removeSelection();
@@ -551,7 +552,7 @@ void TestZHistorySymbols::replaySequence()
 {
     setUp(Align);
     const QString failure = replayFailure({
-        [] { history().copyCurrentSelectSymbols(); },
+        [] { history().symbols().copyCurrentSelectSymbols(); },
         [] { history().layoutSelection(QStringLiteral("Horizontal"), true); },
         [] { history().mirror(QStringLiteral("UpDown")); },
     });
@@ -577,7 +578,7 @@ void TestZHistorySymbols::copyInPlace()
     designer().select(originals, true);
     const int before = mainStage()->symbolChildrenCount();
 
-    history().copyCurrentSelectSymbols();
+    history().symbols().copyCurrentSelectSymbols();
 
     QCOMPARE(stack()->count(), 1);
     const QList<ZSymbol *> copies = designer().symbolSelection();
@@ -1123,8 +1124,9 @@ void TestZHistorySymbols::addingNeedsAPage()
     history().addSymbols(nullptr, { symbol.get() });
     history().addSymbols(mainStage(), {});
     history().addSymbols(mainStage(), { nullptr });
-    QCOMPARE(history().createSymbolByFavority(nullptr, Lib::collectedSymbolGuid()), nullptr);
-    QCOMPARE(history().createSymbolByFavority(mainStage(), kUnknownGuid), nullptr);
+    QCOMPARE(history().symbols().createSymbolByFavority(nullptr, Lib::collectedSymbolGuid()),
+             nullptr);
+    QCOMPARE(history().symbols().createSymbolByFavority(mainStage(), kUnknownGuid), nullptr);
     QCOMPARE(stack()->count(), 0);
     QCOMPARE(symbol->page(), nullptr);
 
@@ -1136,11 +1138,11 @@ void TestZHistorySymbols::addingNeedsAPage()
 
 void TestZHistorySymbols::createAndAppendSymbolByVisualGuid()
 {
-    history().createAndAppendSymbolByVisulaGuid(kUnknownGuid, QVariant());
+    history().symbols().createAndAppendSymbolByVisulaGuid(kUnknownGuid, QVariant());
     QCOMPARE(stack()->count(), 0);
 
-    history().createAndAppendSymbolByVisulaGuid(Lib::textStyleVisualGuid(),
-                                                QVariantMap { { "text", "made" } });
+    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::textStyleVisualGuid(),
+                                                          QVariantMap { { "text", "made" } });
     QCOMPARE(stack()->count(), 1);
     const QList<ZSymbol *> selection = designer().symbolSelection();
     QCOMPARE(selection.size(), 1);

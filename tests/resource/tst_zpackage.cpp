@@ -288,7 +288,6 @@ private slots:
         QCOMPARE(guidsOf(library.packages()), QStringList({ "A", "B" }));
         QCOMPARE(guidsOf(library.packagesList(ZResource::PT_ALL)), QStringList({ "A", "B" }));
         QCOMPARE(guidsOf(library.packagesList(0)), QStringList());
-        QCOMPARE(guidsOf(library.visiblePackagesList(ZResource::PT_Symbol)), QStringList({ "B" }));
         QCOMPARE(guidsOf(library.symbolsPackages()), QStringList({ "B" }));
         QCOMPARE(packagesIndex(test.resources()),
                  (QList<QPair<QString, bool>> { { "A", false }, { "B", true } }));

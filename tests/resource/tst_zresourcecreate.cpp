@@ -27,6 +27,7 @@
 #include "resource/Template/ZTemplate.h"
 #include "resource/ZResource.h"
 #include "resource/ZResourcePackage.h"
+#include "resource/ZResourcePackages.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZShape.h"
@@ -721,8 +722,8 @@ private slots:
 
         resource().queryName(guid);
         resource().queryIcon(guid);
-        resource().queryCategoryItemByGuid(resource().symbolCategorizes(), guid);
-        resource().queryCategoryItemByGuid(resource().visualTemplates(), guid);
+        ZResourcePackages::findItemInCategorizeList(resource().symbolCategorizes(), guid);
+        ZResourcePackages::findItemInCategorize(resource().visualTemplates(), guid);
         QCOMPARE(counter->operationCount(guid), before + 1);
     }
 

@@ -9,6 +9,7 @@
 #include "canvas/ZCanvasEditor.h"
 #include "resource/ZCategorizeIndex.h"
 #include "resource/ZResource.h"
+#include "resource/ZResourceDefaults.h"
 #include "runtime/ZFileChooser.h"
 #include "runtime/ZekraCore.h"
 
@@ -241,7 +242,7 @@ private slots:
         chooser.answer = answer.isEmpty() ? answer : dir.filePath(answer);
         ZFileChooser::setInstance(&chooser);
         const QUrl old = QUrl::fromLocalFile(dir.filePath(QStringLiteral("old.png")));
-        const QUrl result = resource().getBrushShape(old);
+        const QUrl result = ZResourceDefaults::getBrushShape(old);
         ZFileChooser::setInstance(nullptr);
         QCOMPARE(chooser.filter, QStringLiteral(" *.png "));
         QCOMPARE(result, taken ? QUrl::fromLocalFile(chooser.answer) : old);

@@ -73,38 +73,6 @@ private slots:
         QCOMPARE(m_library.fontFamilies(), entries);
     }
 
-    void findFamilies_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("found"); // one family the result must hold; empty: none
-        QTest::newRow("lower-case prefix") << "dejavu" << kFamily;
-        QTest::newRow("blanks around") << "  dejavu serif " << kFamily;
-        QTest::newRow("only blanks") << "   " << QString();
-        QTest::newRow("empty") << "" << QString();
-        QTest::newRow("no such family") << "zz no such family" << QString();
-    }
-
-    void findFamilies()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, found);
-        const QVariantList result = m_library.findFamilies(text);
-        QStringList names;
-        for (const QVariant &name : result) {
-            QCOMPARE(name.userType(), int(QMetaType::QString));
-            names << name.toString();
-        }
-        QCOMPARE(names.isEmpty(), found.isEmpty());
-        if (found.isEmpty())
-            return;
-        QVERIFY(names.contains(found));
-        QStringList sorted = names;
-        std::sort(sorted.begin(), sorted.end());
-        QCOMPARE(names, sorted);
-        for (const QString &name : names)
-            QVERIFY2(name.startsWith(text.trimmed(), Qt::CaseInsensitive), qPrintable(name));
-    }
-
     void uninitializeRemovesCustomFonts()
     {
         const QVariantList before = m_library.fontFamilies();

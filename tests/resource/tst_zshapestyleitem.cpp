@@ -334,7 +334,7 @@ private slots:
         outline.addEllipse(QRectF(0, 0, 1, 1));
         const QPen pen(QColor(9, 8, 7), 2.5);
         const QBrush fill(QColor(1, 2, 3));
-        std::unique_ptr<QObject> made(resource().createShapePath(
+        std::unique_ptr<QObject> made(ZShapePathTemplate::buildShape(
             zss::penToBase64(pen), zss::brushToBase64(QBrush(Qt::yellow)), zss::brushToBase64(fill),
             zss::brushToBase64(QBrush(Qt::cyan)), zss::painterPathToBase64(outline), sourceSize,
             box));
@@ -355,7 +355,7 @@ private slots:
     {
         int reported = 0;
         zresource_test::setUsedShapeStyleObserver([&reported](ZStyleShape *) { ++reported; });
-        std::unique_ptr<QObject> made(resource().createShapePath(
+        std::unique_ptr<QObject> made(ZShapePathTemplate::buildShape(
             QString(), QString(), QString(), QString(), QString(), QSizeF(10, 10), QRectF()));
         auto *shape = qobject_cast<ZStyleShape *>(made.get());
         QVERIFY(shape);

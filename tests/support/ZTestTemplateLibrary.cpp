@@ -872,8 +872,8 @@ ZCreator {
     property int rightPresses: 0
     property point start
     function boxTo(x, y) {
-        var a = Explorer.mapToPage(start)
-        var b = Explorer.mapToPage(Qt.point(x, y))
+        var a = creator.mapToItem(Designer.designPage, start.x, start.y)
+        var b = creator.mapToItem(Designer.designPage, x, y)
         return { x1: a.x, y1: a.y, x2: b.x, y2: b.y }
     }
     MouseArea {

@@ -241,7 +241,6 @@ private slots:
         QCOMPARE(v.view.currentTool(), nullptr);
         QVERIFY(!v.view.isCreating());
         QCOMPARE(v.view.creator(), nullptr);
-        QVERIFY(!v.view.isEditing());
         QVERIFY(v.view.isDesignMode());
     }
 
@@ -485,8 +484,8 @@ private slots:
         QCOMPARE(v.view.pageCenterOffset(), QPointF(500, 400));
         QCOMPARE(v.view.mapToStage(QPointF(3, 4)), QPointF(3, 4));
         QCOMPARE(v.view.mapRectFromStage(QRectF(1, 2, 3, 4)), QRectF(1, 2, 3, 4));
-        // Without designer there is no design page: page mapping passes the point through.
-        QCOMPARE(v.view.mapToPage(QPointF(3, 4)), QPointF(3, 4));
+        // Without designer there is no design page: page mapping passes the rectangle through.
+        QCOMPARE(v.view.mapRectToPage(QRectF(1, 2, 3, 4)), QRectF(1, 2, 3, 4));
     }
 
     void stageMapping()
@@ -500,15 +499,6 @@ private slots:
         QCOMPARE(v.view.mapToStage(QPointF(20, 30)), QPointF(5, 5));
         QCOMPARE(v.view.mapRectFromStage(QRectF(0, 0, 10, 10)), QRectF(10, 20, 20, 20));
         QCOMPARE(v.view.mapRectToStage(QRectF(10, 20, 20, 20)), QRectF(0, 0, 10, 10));
-        // A symbol on the shown page maps through it; any other symbol is passed through.
-        ZSymbol symbol;
-        symbol.setParentItem(&page);
-        symbol.setPosition(QPointF(100, 50));
-        QCOMPARE(v.view.mapFromSymbol(&symbol, QPointF(1, 1)), QPointF(1, 1));
-        // Without a window there is no screen or main window.
-        QCOMPARE(v.view.mapToScreen(&page, QPointF(1, 1)), QPointF(0, 0));
-        QCOMPARE(v.view.mapToMainWindow(&page, QPointF(1, 1)), QPointF(0, 0));
-        symbol.setParentItem(nullptr);
     }
 
     void pageFittedAside()

@@ -459,40 +459,6 @@ private slots:
         QCOMPARE(finished.count(), 1);
     }
 
-    // Mapping between the view, the design page of an entered group, the main window and the
-    // screen.
-    void mappings()
-    {
-        ZSymbol *group = m_fixture.addGroup(QRectF(200, 300, 100, 100), QStringLiteral("Group"));
-        ZPage *inner = ZPageViewFixture::groupPage(group);
-        ZSymbol *innerSymbol = m_fixture.addRectangle(QRectF(10, 10, 20, 20), QBrush(Qt::black),
-                                                      QPen(Qt::NoPen), QString(), inner);
-        m_fixture.showPage(2.0, QPointF(10, 20));
-        // Page mapping follows the design page: the stage first, then the entered group.
-        QCOMPARE(m_view->mapFromPage(QPointF(5, 5)), QPointF(20, 30));
-        designer().setDesignPage(inner);
-        QCOMPARE(m_view->page(), static_cast<ZPage *>(m_fixture.stage()));
-        m_fixture.showPage(2.0, QPointF(10, 20));
-        QCOMPARE(m_view->mapFromPage(QPointF(5, 5)), QPointF(10 + 2 * 205, 20 + 2 * 305));
-        QCOMPARE(m_view->mapToPage(QPointF(10 + 2 * 205, 20 + 2 * 305)), QPointF(5, 5));
-        QCOMPARE(m_view->mapRectFromPage(QRectF(0, 0, 10, 10)),
-                 QRectF(10 + 2 * 200, 20 + 2 * 300, 20, 20));
-        // Symbols inside the group are not mapped by the symbol mapping; those on the stage are.
-        QCOMPARE(m_view->mapFromSymbol(innerSymbol, QPointF(1, 1)), QPointF(1, 1));
-        QCOMPARE(m_view->mapFromSymbol(group, QPointF(1, 1)), QPointF(10 + 2 * 201, 20 + 2 * 301));
-        QCOMPARE(m_view->mapToSymbol(group, QPointF(10 + 2 * 201, 20 + 2 * 301)), QPointF(1, 1));
-        QCOMPARE(m_view->mapRectFromSymbol(group, QRectF(0, 0, 1, 1)),
-                 QRectF(10 + 2 * 200, 20 + 2 * 300, 2, 2));
-        designer().setDesignPage(m_fixture.stage());
-
-        // The window's content item is the view's parent at (0, 0).
-        QCOMPARE(m_view->mapToMainWindow(group, QPointF(1, 1)),
-                 QPointF(10 + 2 * 201, 20 + 2 * 301));
-        const QPointF screen = m_view->mapToScreen(group, QPointF(1, 1));
-        QCOMPARE(screen,
-                 QPointF(m_window->geometry().topLeft()) + QPointF(10 + 2 * 201, 20 + 2 * 301));
-    }
-
 private:
     RecordingTool *installRecordingTool(bool rightButton)
     {

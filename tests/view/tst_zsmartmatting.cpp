@@ -369,11 +369,11 @@ private:
         QCOMPARE(shape->fillColor(), QColor(128, 200, 200, 255));
         const QPainterPath path = geometry->path();
         QCOMPARE(geometry->subPaths().size(), 2);
-        QVERIFY(near(m_view->mapRectFromSymbol(symbol, path.boundingRect()),
-                     QRectF(200, 200, 500, 400), 3));
-        QVERIFY(path.contains(m_view->mapToSymbol(symbol, QPointF(250, 250))));
-        QVERIFY(path.contains(m_view->mapToSymbol(symbol, QPointF(650, 550))));
-        QVERIFY(!path.contains(m_view->mapToSymbol(symbol, QPointF(450, 400))));
+        QVERIFY(near(symbol->mapRectToItem(m_view, path.boundingRect()), QRectF(200, 200, 500, 400),
+                     3));
+        QVERIFY(path.contains(symbol->mapFromItem(m_view, QPointF(250, 250))));
+        QVERIFY(path.contains(symbol->mapFromItem(m_view, QPointF(650, 550))));
+        QVERIFY(!path.contains(symbol->mapFromItem(m_view, QPointF(450, 400))));
     }
 
     ZSymbol *waitForNewSymbol()

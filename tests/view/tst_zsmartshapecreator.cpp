@@ -260,7 +260,7 @@ private:
         QCOMPARE(shape->fillStyle(), int(Qt::SolidPattern));
         QCOMPARE(shape->lineWidth(), 0.0);
         QVERIFY(symbol->name().startsWith(QStringLiteral("形状")));
-        const QRectF onScreen = m_view->mapRectFromSymbol(symbol, geometry->path().boundingRect());
+        const QRectF onScreen = symbol->mapRectToItem(m_view, geometry->path().boundingRect());
         QVERIFY(near(onScreen, box, tolerance));
     }
 

@@ -1,9 +1,9 @@
 #include "editing/Commands/CommonEditCommands/ZAddEffectCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolEffect.h"
 #include "document/ZSymbolEffectGroup.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 ZAddEffectCommand::ZAddEffectCommand(ZSymbol *symbol, ZSymbolEffect *effect,
@@ -29,7 +29,7 @@ void ZAddEffectCommand::undo()
         return;
     m_done = false;
     // An editor open on the effect is closed before the effect goes.
-    designer().resetTool(nullptr, m_effect.data());
+    ZDesignSelection::current().resetTool(nullptr, m_effect.data());
     m_symbol->removeElement(m_effect.data(), false);
     updateOwnership();
 }

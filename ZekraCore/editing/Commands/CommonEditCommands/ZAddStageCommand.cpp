@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZAddStageCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 ZAddStageCommand::ZAddStageCommand(ZStage *stage, int index) : m_stage(stage), m_index(index)
@@ -25,7 +25,7 @@ void ZAddStageCommand::undo()
     if (m_inserted)
         document().removeStage(m_stage, false);
     m_inserted = false;
-    designer().setCurrentStageIndex(m_previousIndex);
+    ZDesignSelection::current().setCurrentStageIndex(m_previousIndex);
 }
 
 void ZAddStageCommand::redo()
@@ -33,7 +33,7 @@ void ZAddStageCommand::redo()
     if (!ZCommandMerge::alive(m_stage))
         return;
     m_done = true;
-    m_previousIndex = designer().currentStageIndex();
+    m_previousIndex = ZDesignSelection::current().currentStageIndex();
     m_inserted = document().insertStage(m_index, m_stage);
-    designer().setDesignPage(m_stage);
+    ZDesignSelection::current().setDesignPage(m_stage);
 }

@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZAddSymbolCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 ZAddSymbolCommand::ZAddSymbolCommand(ZPage *page, ZSymbol *symbol) : m_page(page), m_symbol(symbol)
@@ -30,7 +30,7 @@ void ZAddSymbolCommand::undo()
     if (!ZCommandMerge::alive(m_page, m_symbol))
         return;
     m_done = false;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_page->removeSymbol(m_symbol, false);
 }
 

@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZAddSymbolsCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 #include <cmath>
@@ -19,8 +19,9 @@ ZAddSymbolsCommand::ZAddSymbolsCommand(ZPage *page, const QList<ZSymbol *> &symb
     const bool refresh = page->useRefresh();
     page->setUseRefresh(false);
     const int n = symbols.size();
-    const QList<ZSymbol *> selection =
-        page == designer().designPage() ? designer().symbolSelection() : QList<ZSymbol *>();
+    const QList<ZSymbol *> selection = page == ZDesignSelection::current().designPage()
+        ? ZDesignSelection::current().symbolSelection()
+        : QList<ZSymbol *>();
     if (!selection.isEmpty()) {
         ZSymbol *top = ZPage::getSortedSymbolsByZ(selection, true).last();
         const double zTop = top->z();
@@ -69,7 +70,7 @@ void ZAddSymbolsCommand::undo()
     if (!ZCommandMerge::alive(m_page))
         return;
     m_done = false;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_page->removeSymbols(symbols(), false);
 }
 

@@ -1,10 +1,10 @@
 #include "editing/Commands/CommonEditCommands/ZConvertShapeCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/ZStyleShape.h"
 
@@ -23,7 +23,7 @@ void ZConvertShapeCommand::redo()
     if (!ZCommandMerge::alive(m_symbol, m_oldVisual))
         return;
     m_done = true;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     if (m_newVisual) {
         m_symbol->setVisual(m_newVisual.data(), false);
         selector().setIsUsing(true);
@@ -49,7 +49,7 @@ void ZConvertShapeCommand::undo()
     if (!ZCommandMerge::alive(m_symbol, m_oldVisual))
         return;
     m_done = false;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_symbol->setVisual(m_oldVisual.data(), false);
     selector().setIsUsing(true);
 }

@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZModifyDesignerPageSize.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/Globals.h"
 #include "view/ZExplorer.h"
 
@@ -33,7 +33,8 @@ double contentShift(double anchor, double change)
 
 ZModifyDesignerPageSize::ZModifyDesignerPageSize(double width, double height, int horizontalAnchor,
                                                  int verticalAnchor, QUndoCommand *parent)
-    : QUndoCommand(parent), m_page(g_designer ? g_designer->designPage() : nullptr),
+    : QUndoCommand(parent),
+      m_page(ZDesignSelection::installed() ? ZDesignSelection::installed()->designPage() : nullptr),
       m_newWidth(width), m_newHeight(height), m_horizontalAnchor(horizontalAnchor),
       m_verticalAnchor(verticalAnchor)
 {

@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZModifyPageBackgroundCommand.h"
 
 #include "document/ZBackground.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZStage.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 ZModifyPageBackgroundCommand::ZModifyPageBackgroundCommand(ZStage *stage, ZBackground *background)
@@ -35,7 +35,7 @@ void ZModifyPageBackgroundCommand::apply(ZBackground *background)
     m_stage->setBackground(background, false);
     updateOwnership();
     // While a symbol is edited its element stays the edit element.
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     if (!d.editSymbol())
         d.setEditElement(m_stage->background());
 }

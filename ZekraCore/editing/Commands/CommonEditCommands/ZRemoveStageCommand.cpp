@@ -1,8 +1,8 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveStageCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 
@@ -34,7 +34,7 @@ void ZRemoveStageCommand::undo()
         return;
     m_taken = false;
     document().insertStage(m_index, m_stage);
-    designer().setCurrentStageIndex(m_previousIndex);
+    ZDesignSelection::current().setCurrentStageIndex(m_previousIndex);
 }
 
 void ZRemoveStageCommand::redo()
@@ -45,11 +45,11 @@ void ZRemoveStageCommand::redo()
     ZDocument &doc = document();
     if (m_index < 0 || doc.indexOfStage(m_stage) < 0)
         return;
-    m_previousIndex = designer().currentStageIndex();
+    m_previousIndex = ZDesignSelection::current().currentStageIndex();
     doc.removeStage(m_stage, false);
     m_taken = true;
     if (m_index > 0)
-        designer().setCurrentStageIndex(m_index - 1);
+        ZDesignSelection::current().setCurrentStageIndex(m_index - 1);
     else
-        designer().setCurrentStageIndex(doc.stages().isEmpty() ? -1 : m_index);
+        ZDesignSelection::current().setCurrentStageIndex(doc.stages().isEmpty() ? -1 : m_index);
 }

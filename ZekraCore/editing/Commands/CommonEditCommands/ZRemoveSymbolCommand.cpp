@@ -1,10 +1,10 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 
@@ -43,7 +43,7 @@ void ZRemoveSymbolCommand::redo()
     if (!ZCommandMerge::alive(m_page, m_symbol))
         return;
     m_done = true;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_taken = m_symbol->page() == m_page;
     m_pageOrder = storedOrderOf(m_page);
     m_page->removeSymbol(m_symbol, false);

@@ -1,11 +1,11 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
-#include "editing/ZDesigner.h"
 #include "editing/ZHistorySteps.h"
 #include "runtime/ZekraCore.h"
 
@@ -57,7 +57,7 @@ void ZRemoveSymbolsCommand::undo()
     // Back to their places in the page's list, not to its end.
     restoreStoredOrder(m_page, m_pageOrder);
     selector().setIsUsing(true);
-    designer().select(symbols, true);
+    ZDesignSelection::current().select(symbols, true);
 }
 
 void ZRemoveSymbolsCommand::redo()
@@ -65,7 +65,7 @@ void ZRemoveSymbolsCommand::redo()
     if (!ZCommandMerge::alive(m_page))
         return;
     m_done = true;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_taken.clear();
     m_pageOrder = storedOrderOf(m_page);
     QList<ZSymbol *> onPage;

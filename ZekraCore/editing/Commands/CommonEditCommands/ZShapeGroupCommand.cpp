@@ -1,12 +1,12 @@
 #include "editing/Commands/CommonEditCommands/ZShapeGroupCommand.h"
 
 #include "document/ZDefaultNames.h"
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
 #include "visuals/ZStyleShape.h"
@@ -111,7 +111,7 @@ void ZShapeGroupCommand::redo()
     if (!ZCommandMerge::alive(m_page))
         return;
     m_done = true;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     if (m_applied)
         return;
     const QList<ZSymbol *> shapes = this->shapes();
@@ -163,7 +163,7 @@ void ZShapeGroupCommand::undo()
     m_done = false;
     if (!m_applied || !qobject_cast<ZStyleShape *>(m_result->visual()))
         return;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     const QList<QPointer<ZSymbol>> held = m_shapes;
     m_page->setUseRefresh(false);
     const QPointF offset = m_result->position();

@@ -1,9 +1,9 @@
 #include "editing/Commands/CommonEditCommands/ZShapeTextUngroupCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZShape.h"
@@ -107,6 +107,6 @@ void ZShapeTextUngroupCommand::swapIn(const QList<ZSymbol *> &pieces)
 {
     m_page->removeSymbol(m_source.data(), false);
     m_page->appendSymbols(pieces);
-    designer().select(pieces, true);
+    ZDesignSelection::current().select(pieces, true);
     selector().setIsUsing(true);
 }

@@ -1,11 +1,11 @@
 #include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
 #include "document/geometry/ZGeometry.h"
 #include "editing/Commands/CommonEditCommands/ZShapeConversion.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZMath.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
@@ -62,5 +62,5 @@ void ZShapeUngroupCommand::swapIn(const QList<ZSymbol *> &pieces)
     m_page->appendSymbols(pieces);
     m_page->removeSymbol(m_source.data(), false);
     selector().setIsUsing(true);
-    designer().select(pieces, true);
+    ZDesignSelection::current().select(pieces, true);
 }

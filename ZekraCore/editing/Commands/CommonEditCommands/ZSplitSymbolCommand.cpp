@@ -1,9 +1,9 @@
 #include "editing/Commands/CommonEditCommands/ZSplitSymbolCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
 #include "document/ZTool.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 ZSplitSymbolCommand::ZSplitSymbolCommand(ZPage *page, ZSymbol *symbol)
@@ -37,7 +37,7 @@ void ZSplitSymbolCommand::redo()
 {
     if (!ZCommandMerge::alive(m_page, m_source))
         return;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_done = true;
     if (m_applied)
         return;
@@ -58,7 +58,7 @@ void ZSplitSymbolCommand::undo()
     const QList<ZSymbol *> pieces = this->pieces();
     if (pieces.isEmpty())
         return;
-    designer().unselectAll();
+    ZDesignSelection::current().unselectAll();
     m_done = false;
     if (!m_applied)
         return;

@@ -1,11 +1,11 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
 #include "document/ZDefaultNames.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 #include <QObject>
@@ -73,7 +73,7 @@ void ZSymbolGroupCommand::undo()
     if (!groupPage)
         return;
 
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     // Leave the group before it goes, so the stage it lies on is still known and its
     // symbols get their full opacity back.
     if (d.designPage() == groupPage)
@@ -98,7 +98,7 @@ void ZSymbolGroupCommand::redo()
     if (!ZCommandMerge::alive(m_page, m_group))
         return;
     m_done = true;
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     d.unselectAll();
     ZPage *groupPage = this->groupPage();
     if (!groupPage)

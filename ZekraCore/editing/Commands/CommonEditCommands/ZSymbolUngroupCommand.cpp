@@ -1,11 +1,11 @@
 #include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
 
+#include "document/ZDesignSelection.h"
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
 #include "document/ZItemPlacement.h"
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "editing/ZDesigner.h"
 #include "runtime/ZekraCore.h"
 
 #include <QHash>
@@ -37,7 +37,7 @@ void ZSymbolUngroupCommand::redo()
     if (!groupPage || m_group->page() != m_page || m_dissolved)
         return;
 
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     if (d.designPage() == groupPage)
         d.setDesignPage(m_page);
     d.unselectAll();
@@ -122,7 +122,7 @@ void ZSymbolUngroupCommand::undo()
     if (!groupPage || !m_dissolved)
         return;
 
-    ZDesigner &d = designer();
+    ZDesignSelection &d = ZDesignSelection::current();
     d.unselectAll();
     for (const Child &child : qAsConst(m_children)) {
         ZSymbol *symbol = child.symbol.data();

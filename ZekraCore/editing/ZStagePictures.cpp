@@ -1,23 +1,18 @@
-// The designer's picture operations: pictures of symbols and stages, clips of the current
-// stage, the text-style switch and the main window's context menu.
-#include "editing/ZDesigner.h"
+#include "editing/ZStagePictures.h"
 
+#include "document/ZDesignSelection.h"
 #include "document/ZDocument.h"
+#include "document/ZSelectionModel.h"
+#include "document/ZStage.h"
+#include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
-#include "document/ZTemplateSource.h"
-#include "document/arguments/ZArgument.h"
-#include "document/geometry/ZGeometry.h"
-#include "editing/ZHistory.h"
 #include "editing/ZSymbolPictureExport.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZGrabImage.h"
 #include "runtime/ZHelpers.h"
 #include "runtime/ZSafeFile.h"
-#include "runtime/ZShellHost.h"
 #include "runtime/ZTimeNamedFile.h"
-#include "runtime/ZekraCore.h"
-#include "visuals/ZShape.h"
 
 #include <QBrush>
 #include <QDateTime>
@@ -46,8 +41,6 @@ struct ClipRequest
     QPointer<QObject> callbackObject;
     QString method;
 };
-
-const QString kSwitchText = QStringLiteral("switch text");
 
 double longerSide(const QRectF &box)
 {
@@ -144,20 +137,13 @@ void startClip(ZStage *stage, const ClipRequest &request)
         stage, -1, [request](const QImage &image) { finishClip(request, image); });
 }
 
-// The text argument of a symbol's visual (the "text" property of its attribute object), or
-// null.
-ZArgument *textArgument(ZSymbol *symbol)
-{
-    ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
-    QObject *attributes = visual ? visual->attribute() : nullptr;
-    if (!attributes)
-        return nullptr;
-    return qobject_cast<ZArgument *>(attributes->property("text").value<QObject *>());
-}
-
 } // namespace
 
-QString ZDesigner::pictureFileName(const QString &name, int index)
+ZStagePictures::ZStagePictures(ZDesignSelection &designer, QObject *parent)
+    : QObject(parent), m_designer(designer)
+{ }
+
+QString ZStagePictures::pictureFileName(const QString &name, int index)
 {
     QString base = name;
     base.replace(QLatin1Char('/'), QLatin1Char('_'));
@@ -170,14 +156,14 @@ QString ZDesigner::pictureFileName(const QString &name, int index)
     return base + QStringLiteral(".png");
 }
 
-void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
+void ZStagePictures::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
 {
-    if (!m_designPage)
+    if (!m_designer.designPage())
         return;
 
     // Every file this call was to write is reported once, written or not, so that the user
     // hears where an export went and when it failed.
-    QPointer<ZDesigner> self(this);
+    QPointer<ZStagePictures> self(this);
     const auto report = [self](const QUrl &file, bool written) {
         if (!written)
             qWarning() << "saveAsPicture: the picture could not be written" << file;
@@ -190,7 +176,7 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
     };
 
     if (!savePage && !urlIsFolder) {
-        const QList<ZSymbol *> symbols = symbolSelection();
+        const QList<ZSymbol *> symbols = m_designer.symbolSelection();
         if (symbols.isEmpty())
             return;
         ZSymbol *symbol = symbols.first();
@@ -221,7 +207,7 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
             report(url, false);
             return;
         }
-        const QList<ZSymbol *> symbols = symbolSelection();
+        const QList<ZSymbol *> symbols = m_designer.symbolSelection();
         for (int i = 0; i < symbols.size(); ++i) {
             ZSymbol *symbol = symbols.at(i);
             const QUrl file =
@@ -234,7 +220,7 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
     }
 
     if (!urlIsFolder) {
-        ZStage *stage = currentStage();
+        ZStage *stage = m_designer.currentStage();
         if (!stage)
             return;
         const auto done = reportGrab(url);
@@ -255,8 +241,9 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
         report(url, false);
         return;
     }
-    const QList<ZStage *> stages =
-        selectionType() == QLatin1String("Stage") ? stageSelection() : g_document->stages();
+    const QList<ZStage *> stages = m_designer.selection().selectionType() == QLatin1String("Stage")
+        ? m_designer.selection().stageSelection()
+        : g_document->stages();
     // Every stage is rendered, the ones the page view does not show off screen; the page view
     // keeps its page and zoom.
     for (int i = 0; i < stages.size(); ++i) {
@@ -269,72 +256,14 @@ void ZDesigner::saveAsPicture(const QUrl &url, bool savePage, bool urlIsFolder)
     }
 }
 
-bool ZDesigner::clipStageByRect(const QRect &rc, const QUrl &url, QObject *callbackObj,
-                                const QString &func)
+bool ZStagePictures::clipStageByRect(const QRect &rc, const QUrl &url, QObject *callbackObj,
+                                     const QString &func)
 {
     ClipRequest request;
     request.path.addRect(QRectF(rc));
     request.url = url;
     request.callbackObject = callbackObj;
     request.method = func;
-    startClip(currentStage(), request);
+    startClip(m_designer.currentStage(), request);
     return true;
-}
-
-bool ZDesigner::clipStageByShape(QObject *shp, const QUrl &url, QObject *callbackObj,
-                                 const QString &func)
-{
-    auto *shape = qobject_cast<ZShape *>(shp);
-    ZGeometry *geometry = shape ? shape->geometry() : nullptr;
-    ZStage *stage = currentStage();
-    if (!geometry || !geometry->isClosed() || !stage)
-        return false;
-    // The outline in the stage's coordinates, point by point (the shape may be turned).
-    QPainterPath path = geometry->path();
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element element = path.elementAt(i);
-        const QPointF point = stage->mapFromItem(shape, QPointF(element.x, element.y));
-        path.setElementPositionAt(i, point.x(), point.y());
-    }
-    ClipRequest request;
-    request.path = path;
-    request.url = url;
-    request.callbackObject = callbackObj;
-    request.method = func;
-    startClip(stage, request);
-    return true;
-}
-
-void ZDesigner::switchTextStyle(ZSymbol *target, const QString &guid)
-{
-    ZPage *page = m_designPage.data();
-    ZTemplateSource *library = ZTemplateSource::installed();
-    if (!target || !page || !library)
-        return;
-    ZSymbol *symbol = library->createSymbolByGuid(guid);
-    if (!symbol)
-        return;
-    ZArgument *source = textArgument(target);
-    if (!symbol->isTextVisual() || !source) {
-        delete symbol;
-        return;
-    }
-    const QString text = source->effectiveValue(0).toString();
-    if (ZArgument *argument = textArgument(symbol))
-        argument->setValue(text);
-    const QRectF box = symbol->bbxOnSelf();
-    symbol->setPosition(QPointF((page->width() - box.width()) * 0.5 - box.x(),
-                                (page->height() - box.height()) * 0.5 - box.y()));
-
-    ZHistory &undo = history();
-    undo.beginMacro(kSwitchText);
-    undo.removeSymbol(page, target);
-    undo.addSymbol(page, symbol);
-    undo.endMacro();
-}
-
-void ZDesigner::openContextMenu()
-{
-    if (ZShellHost *shell = ZShellHost::installed())
-        shell->openContextMenu();
 }

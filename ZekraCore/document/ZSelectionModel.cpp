@@ -1,6 +1,4 @@
-// The designer's selection: the selected symbols or stages, their kind, selecting by list,
-// by kind and by likeness, and the signals that publish a change.
-#include "editing/ZDesigner.h"
+#include "document/ZSelectionModel.h"
 
 #include "document/ZDocument.h"
 #include "document/ZPage.h"
@@ -14,37 +12,35 @@ namespace {
 const QString kSymbol = QStringLiteral("Symbol");
 const QString kStage = QStringLiteral("Stage");
 
-template <typename T> QList<QObject *> toObjects(const QList<T *> &list)
-{
-    QList<QObject *> objects;
-    objects.reserve(list.size());
-    for (T *item : list)
-        objects.append(item);
-    return objects;
-}
-
 } // namespace
 
-QString ZDesigner::selectionType() const
+ZSelectionModel::ZSelectionModel(QObject *parent) : QObject(parent) { }
+
+void ZSelectionModel::setPage(ZPage *page)
 {
-    return m_publishedType;
+    m_page = page;
 }
 
-QString ZDesigner::selectionType(const QList<QObject *> &list)
+ZPage *ZSelectionModel::page() const
+{
+    return m_page;
+}
+
+QString ZSelectionModel::selectionType(const QList<QObject *> &list)
 {
     if (list.isEmpty())
         return QString();
     return qobject_cast<ZSymbol *>(list.first()) ? kSymbol : kStage;
 }
 
-bool ZDesigner::validSelection(const QList<QObject *> &list) const
+bool ZSelectionModel::validSelection(const QList<QObject *> &list) const
 {
     if (list.isEmpty())
         return false;
     if (qobject_cast<ZSymbol *>(list.first())) {
         for (QObject *object : list) {
             auto *symbol = qobject_cast<ZSymbol *>(object);
-            if (!symbol || symbol->page() != m_designPage)
+            if (!symbol || symbol->page() != m_page)
                 return false;
         }
         return true;
@@ -56,14 +52,14 @@ bool ZDesigner::validSelection(const QList<QObject *> &list) const
     return true;
 }
 
-QList<QObject *> ZDesigner::symbolSelectionObj() const
+QList<QObject *> ZSelectionModel::symbolSelectionObj() const
 {
     if (selectionType() == kStage)
         return QList<QObject *>();
     return m_published;
 }
 
-QList<ZSymbol *> ZDesigner::symbolSelection() const
+QList<ZSymbol *> ZSelectionModel::symbolSelection() const
 {
     QList<ZSymbol *> symbols;
     if (selectionType() == kStage)
@@ -73,7 +69,7 @@ QList<ZSymbol *> ZDesigner::symbolSelection() const
     return symbols;
 }
 
-QList<ZStage *> ZDesigner::stageSelection() const
+QList<ZStage *> ZSelectionModel::stageSelection() const
 {
     QList<ZStage *> stages;
     if (selectionType() == kSymbol || !g_document)
@@ -89,12 +85,12 @@ QList<ZStage *> ZDesigner::stageSelection() const
     return stages;
 }
 
-QList<QObject *> ZDesigner::stageSelectionObj() const
+QList<QObject *> ZSelectionModel::stageSelectionObj() const
 {
-    return toObjects(stageSelection());
+    return objects(stageSelection());
 }
 
-QList<QObject *> ZDesigner::shapeSelectionObj() const
+QList<QObject *> ZSelectionModel::shapeSelectionObj() const
 {
     QList<QObject *> shapes;
     const QList<ZSymbol *> symbols = symbolSelection();
@@ -105,7 +101,7 @@ QList<QObject *> ZDesigner::shapeSelectionObj() const
     return shapes;
 }
 
-bool ZDesigner::isAllSelectSymbolAreShape() const
+bool ZSelectionModel::allShapes() const
 {
     const QList<ZSymbol *> symbols = symbolSelection();
     if (symbols.isEmpty())
@@ -117,17 +113,17 @@ bool ZDesigner::isAllSelectSymbolAreShape() const
     return true;
 }
 
-QObject *ZDesigner::firstSelected() const
+QObject *ZSelectionModel::firstSelected() const
 {
     return m_published.isEmpty() ? nullptr : m_published.first();
 }
 
-bool ZDesigner::isSelected(QObject *s) const
+bool ZSelectionModel::isSelected(QObject *s) const
 {
     return s && m_published.contains(s);
 }
 
-void ZDesigner::select(const QList<QObject *> &s, bool clearAllSelection)
+void ZSelectionModel::select(const QList<QObject *> &s, bool clearAllSelection)
 {
     if (!validSelection(s))
         return;
@@ -149,80 +145,50 @@ void ZDesigner::select(const QList<QObject *> &s, bool clearAllSelection)
                 m_working.append(object);
         }
         // The main stage is selected alone or not at all.
-        ZStage *main = mainStage();
+        ZStage *main = g_document ? g_document->mainStage() : nullptr;
         if (main && m_working.size() >= 2)
             m_working.removeOne(main);
     }
-    fireSelectionChanged();
+    publish();
 }
 
-void ZDesigner::select(const QList<ZSymbol *> &s, bool clearAllSelection)
-{
-    select(toObjects(s), clearAllSelection);
-}
-
-void ZDesigner::select(const QList<ZStage *> &s, bool clearAllSelection)
-{
-    select(toObjects(s), clearAllSelection);
-}
-
-void ZDesigner::select(QObject *s, bool clearAllSelection)
-{
-    select(QList<QObject *> { s }, clearAllSelection);
-}
-
-void ZDesigner::unselect(const QList<QObject *> &s)
+void ZSelectionModel::unselect(const QList<QObject *> &s)
 {
     if (!validSelection(s))
         return;
     for (QObject *object : s)
         m_working.removeOne(object);
-    fireSelectionChanged();
+    publish();
 }
 
-void ZDesigner::unselect(const QList<ZSymbol *> &s)
-{
-    unselect(toObjects(s));
-}
-
-void ZDesigner::unselect(const QList<ZStage *> &s)
-{
-    unselect(toObjects(s));
-}
-
-void ZDesigner::unselect(QObject *s)
-{
-    unselect(QList<QObject *> { s });
-}
-
-void ZDesigner::unselectAll()
+void ZSelectionModel::unselectAll()
 {
     if (m_working.isEmpty())
         return;
     m_working.clear();
-    fireSelectionChanged();
+    publish();
 }
 
-void ZDesigner::selectAll(const QString &target)
+void ZSelectionModel::selectAll(const QString &target)
 {
     QList<QObject *> list;
-    if (target == kSymbol && m_designPage) {
-        const QList<ZSymbol *> children = m_designPage->symbolChildren();
+    if (target == kSymbol && m_page) {
+        const QList<ZSymbol *> children = m_page->symbolChildren();
         for (ZSymbol *symbol : children) {
             if (symbol->visibleVs() && !symbol->locked())
                 list.append(symbol);
         }
     } else if (target == kStage && g_document) {
-        list = toObjects(g_document->stages());
+        list = objects(g_document->stages());
     }
     select(list, true);
 }
 
-void ZDesigner::invertSelect(const QString &target)
+void ZSelectionModel::invertSelect(const QString &target)
 {
     QList<QObject *> list;
-    if (target == kSymbol && m_designPage) {
-        const QList<ZSymbol *> children = m_designPage->symbolChildren();
+    if (target == kSymbol && m_page) {
+        const QList<ZSymbol *> children = m_page->symbolChildren();
         for (ZSymbol *symbol : children) {
             if (!m_working.contains(symbol))
                 list.append(symbol);
@@ -241,16 +207,16 @@ void ZDesigner::invertSelect(const QString &target)
     select(list, true);
 }
 
-void ZDesigner::selectSimilar()
+void ZSelectionModel::selectSimilar()
 {
-    if (m_published.size() != 1 || !m_designPage)
+    if (m_published.size() != 1 || !m_page)
         return;
     auto *selected = qobject_cast<ZSymbol *>(m_published.first());
     if (!selected || !selected->visual())
         return;
     const QString guid = selected->visual()->guidTemplate();
     QList<QObject *> list;
-    const QList<ZSymbol *> children = m_designPage->symbolChildren();
+    const QList<ZSymbol *> children = m_page->symbolChildren();
     for (ZSymbol *symbol : children) {
         if (symbol->visual() && symbol->visual()->guidTemplate() == guid)
             list.append(symbol);
@@ -258,7 +224,7 @@ void ZDesigner::selectSimilar()
     select(list, true);
 }
 
-void ZDesigner::fireSelectionChanged()
+void ZSelectionModel::publish()
 {
     const QString oldType = m_publishedType;
     QList<QObject *> changed;
@@ -290,10 +256,10 @@ void ZDesigner::fireSelectionChanged()
         else if (auto *stage = qobject_cast<ZStage *>(object))
             emit stage->selectedChanged();
     }
-    emitSelectionSignals(oldType);
+    emitSignals(oldType);
 }
 
-void ZDesigner::emitSelectionSignals(const QString &oldType)
+void ZSelectionModel::emitSignals(const QString &oldType)
 {
     const QString newType = m_publishedType;
     if (newType != oldType) {
@@ -303,14 +269,10 @@ void ZDesigner::emitSelectionSignals(const QString &oldType)
         else if (oldType == kStage)
             emit stageSelectionChanged();
     }
-    if (newType == kSymbol) {
-        ZSymbol *single =
-            m_published.size() == 1 ? qobject_cast<ZSymbol *>(m_published.first()) : nullptr;
-        if (single != m_editSymbol)
-            setEditSymbol(single);
-    } else if (m_editSymbol) {
-        setEditSymbol(nullptr);
-    }
+    ZSymbol *single = newType == kSymbol && m_published.size() == 1
+        ? qobject_cast<ZSymbol *>(m_published.first())
+        : nullptr;
+    emit publishedSymbol(single);
     if (newType == kSymbol)
         emit symbolSelectionChanged();
     else if (newType == kStage)
@@ -318,18 +280,17 @@ void ZDesigner::emitSelectionSignals(const QString &oldType)
     emit selectionChanged();
 }
 
-void ZDesigner::watch(QObject *object)
+void ZSelectionModel::watch(QObject *object)
 {
-    connect(object, &QObject::destroyed, this, &ZDesigner::onSelectedObjectDestroyed,
-            Qt::UniqueConnection);
+    connect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed, Qt::UniqueConnection);
 }
 
-void ZDesigner::unwatch(QObject *object)
+void ZSelectionModel::unwatch(QObject *object)
 {
-    disconnect(object, &QObject::destroyed, this, &ZDesigner::onSelectedObjectDestroyed);
+    disconnect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed);
 }
 
-void ZDesigner::onSelectedObjectDestroyed(QObject *object)
+void ZSelectionModel::onDestroyed(QObject *object)
 {
     // The object is half destroyed and no longer tells its class: it leaves the lists without
     // a signal of its own, and the kind of the selection comes from what was recorded.
@@ -338,5 +299,5 @@ void ZDesigner::onSelectedObjectDestroyed(QObject *object)
         return;
     const QString oldType = m_publishedType;
     m_publishedType = m_published.isEmpty() ? QString() : oldType;
-    emitSelectionSignals(oldType);
+    emitSignals(oldType);
 }
