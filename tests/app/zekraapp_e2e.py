@@ -897,9 +897,11 @@ def find_saved(folders, name):
     return None
 
 
-def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut):
+def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut,
+                        timeout=STEP_TIMEOUT):
     """Presses S with modifiers (the shortcut, so named in messages) on the main window, types
-    name into the save file dialog and presses Enter; gives the saved file."""
+    name into the save file dialog and presses Enter; gives the saved file, waited for up to
+    timeout seconds (a large document takes longer to write than a step's answer)."""
     keys_to(screen, main[0], "s", modifiers)
     save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not save:
@@ -912,7 +914,7 @@ def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut):
     screen.key("Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("Enter did not close the save file dialog", app.end())
-    saved = wait_for(lambda: find_saved(folders, name), STEP_TIMEOUT, app)
+    saved = wait_for(lambda: find_saved(folders, name), timeout, app)
     if not saved:
         fail("no \"%s.zis\" was saved" % name, app.end())
     return saved

@@ -340,11 +340,13 @@ def close_dock(screen, app, page, dock_switch, without, output_folder, screensho
     return shown, grown(fill_box(screen, shown, page), 20, screen)
 
 
-def save_and_quit(screen, app, main, folders, name):
-    """Ctrl+S, the name typed into the dialog, Enter; Ctrl+Q. Gives the saved file."""
-    saved = save_through_dialog(screen, app, main, folders, name, ["Control_L"], "Ctrl+S")
+def save_and_quit(screen, app, main, folders, name, timeout=STEP_TIMEOUT):
+    """Ctrl+S, the name typed into the dialog, Enter; Ctrl+Q. Gives the saved file. The save
+    is waited for up to timeout seconds."""
+    saved = save_through_dialog(screen, app, main, folders, name, ["Control_L"], "Ctrl+S",
+                                timeout)
     # The file appears before the save has finished; the title names it after that.
-    if not title_names(screen, app, main, name):
+    if not title_names(screen, app, main, name, timeout):
         fail("the window's title did not name \"%s\" after the save" % name, app.end())
     keys_to(screen, main[0], "q", ["Control_L"])
     return saved

@@ -172,7 +172,8 @@ def points_path(program, document, folders, files, output_folder, screen):
                  % (colour_count(screen, marks, DARK, DARK_TOLERANCE), inked), app.end())
 
         # 4: Ctrl+S, a typed name, Enter; Ctrl+Q.
-        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME)
+        # Writing 50,000 markers and labels takes as long as a step of the import.
+        saved = save_and_quit(screen, app, main, folders, DOCUMENT_NAME, IMPORT_TIMEOUT)
     app.wait_exit("Ctrl+Q")
     return saved
 

@@ -34,7 +34,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, click_menu_entry, colour_box, colour_count,
-    document_session, fail, keys_to, other_windows, picture_changed, save_screenshot,
+    deadline, document_session, fail, keys_to, other_windows, picture_changed, save_screenshot,
     start, steady, wait_for, window_box, window_drawn)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
@@ -182,11 +182,18 @@ class Path:
 
     def choose(self, title, name, place):
         """Opens the menu of title and clicks its entry name at place(menu), an (x, y) on the
-        screen, once the menu shows that entry hovered."""
-        menu = self.open_menu(title)
-        x, y = place(menu)
-        if not click_menu_entry(self.screen, self.app, menu, x, y):
-            self.fail("the menu did not show \"%s\" under the pointer" % name)
+        screen. A menu that opened while the one before still let go of the pointer may not
+        track it at all (it shows no entry hovered however the pointer moves); as a user
+        would, the script then closes it and opens it once more."""
+        for attempt in range(2):
+            menu = self.open_menu(title)
+            x, y = place(menu)
+            if click_menu_entry(self.screen, self.app, menu, x, y, deadline(5)):
+                return
+            print("note: the menu did not track the pointer over \"%s\"; opened again"
+                  % name, flush=True)
+            self.close_menu()
+        self.fail("the menu did not show \"%s\" under the pointer" % name)
 
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""

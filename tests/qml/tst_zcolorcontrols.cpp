@@ -242,14 +242,16 @@ void TestZColorControls::colourFieldDragSharesOneMergeId()
     dragInPopup(field, QPointF(field->width() - 2, 2),
                 QPointF(field->width() - 2, field->height() - 1));
     QVERIFY(changed.count() >= 2);
-    const QVariant id = changed.first().at(2);
-    QVERIFY(id.toDouble() > 0);
+    // Merge ids are whole milliseconds, compared as the history compares them: a QVariant
+    // compares doubles fuzzily, and two ids one millisecond apart would pass for one.
+    const qlonglong id = changed.first().at(2).toLongLong();
+    QVERIFY(id > 0);
     for (const QList<QVariant> &call : qAsConst(changed)) {
         QVERIFY(call.at(1).toBool());
-        QCOMPARE(call.at(2), id);
+        QCOMPARE(call.at(2).toLongLong(), id);
     }
     QCOMPARE(finished.count(), 1);
-    QCOMPARE(finished.first().first(), id);
+    QCOMPARE(finished.first().first().toLongLong(), id);
     const QColor last = changed.last().at(0).value<QColor>();
     QVERIFY(last.value() < 5);
     ZColorDialogHelper helper;
@@ -258,7 +260,7 @@ void TestZColorControls::colourFieldDragSharesOneMergeId()
     // The next drag is another edit.
     dragInPopup(field, QPointF(2, 2), QPointF(field->width() / 2, field->height() / 2));
     QCOMPARE(finished.count(), 2);
-    QVERIFY(finished.last().first() != id);
+    QVERIFY(finished.last().first().toLongLong() != id);
 }
 
 void TestZColorControls::kindTabsReportOnlyAnotherKind()
@@ -310,9 +312,9 @@ void TestZColorControls::gradientReadAndEdited()
     QQuickItem *middle = find(b, QStringLiteral("stopHandle1"));
     dragInPopup(middle, QPointF(6, 7), QPointF(6 + 40, 7));
     QVERIFY(colours.count() >= 2);
-    const QVariant id = colours.first().at(1);
-    QVERIFY(id.toDouble() > 0);
-    QCOMPARE(colours.last().at(1), id);
+    const qlonglong id = colours.first().at(1).toLongLong();
+    QVERIFY(id > 0);
+    QCOMPARE(colours.last().at(1).toLongLong(), id);
     QCOMPARE(finished.count(), 1);
     QVariantList stops = colours.last().at(0).toList();
     QCOMPARE(stops.size(), 3);
