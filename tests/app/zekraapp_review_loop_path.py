@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """An upload's way through review with two accounts, the reviewer and the author each in their
-own ZekraApp runs (their own home folders) against one store server:
+own ZekraApp runs (each account with its own folders) against one store server:
 
 1. the author's package, published as the program's publisher sends it, waits for review;
    the reviewer logs in through the login dialog, opens "帮助" -> "审核素材包", clicks
@@ -226,7 +226,7 @@ def publish(server, cookie, guid, symbols, folder):
             answer = json.loads(reply.read().decode("utf-8"))
     except urllib.error.HTTPError as error:
         answer = {"httpStatus": error.code, "body": error.read()[:200]}
-    if not str(answer.get("statusCode", "")).startswith("s0000"):
+    if answer.get("statusCode") != "s000013":
         fail("the upload was not taken: %r" % answer, server.end())
     return md5
 
@@ -392,13 +392,13 @@ def reviewer_run(program, folders, screen, server, first=False):
     for the remembered login; opens the review page."""
     if not first:
         config, before = login_record(os.path.join(folders, "reviewer"))
+        seen = len(logins(server))
     app, main = start_as(program, folders, "reviewer", screen)
     main = escape_welcome(screen, app)
     if first:
         log_in(screen, app, main, server, REVIEWER)
-        remembered.seen = len(logins(server))
     else:
-        remembered(app, server, config, before)
+        remembered(app, server, seen, config, before)
     return app, main, open_review(screen, app, main)
 
 
@@ -407,13 +407,13 @@ def author_run(program, folders, screen, server, first=False):
     "个人中心" -> "我的上传"; gives the store's area."""
     if not first:
         config, before = login_record(os.path.join(folders, "author"))
+        seen = len(logins(server))
     app, main = start_as(program, folders, "author", screen)
     main = escape_welcome(screen, app)
     if first:
         log_in(screen, app, main, server, AUTHOR)
-        remembered.seen = len(logins(server))
     else:
-        remembered(app, server, config, before)
+        remembered(app, server, seen, config, before)
     area = open_store(screen, app, main)
     screen.click(area[0] + USER_BUTTON[0], area[1] + USER_BUTTON[1])
     link = (area[0] + UPLOADS_LINK[0], area[1] + UPLOADS_LINK[1])
@@ -426,22 +426,17 @@ def author_run(program, folders, screen, server, first=False):
     return app, main, area
 
 
-def remembered(app, server, config, before):
-    """Waits for the program's login with the remembered account and for the program to have
-    taken its answer: it writes the login's record (config, which was before before the
-    start) as it takes the answer, just before the account shows in its windows."""
-    answered = wait_for(lambda: len(logins(server)) > remembered.seen and logins(server)[-1],
-                        TIMEOUT, app)
+def remembered(app, server, seen, config, before):
+    """Waits for the program's login with the remembered account (after the seen logins the
+    server answered before) and for the program to have taken its answer: it writes the
+    login's record (config, which was before before the start) as it takes the answer, just
+    before the account shows in its windows."""
+    answered = wait_for(lambda: len(logins(server)) > seen and logins(server)[-1], TIMEOUT, app)
     if not answered or answered.get("statusCode") != "s000002":
         fail("the program did not log in with the remembered account: %r" % (answered,),
              app.end())
-    remembered.seen = len(logins(server))
     if not file_replaced(config, before, app):
         fail("the program did not take the answer to its remembered login", app.end())
-
-
-# The logins the server answered so far.
-remembered.seen = 0
 
 
 def login_record(own):
@@ -632,7 +627,7 @@ def escape_welcome(screen, app):
     return main_takes_mouse(screen, app, main)
 
 
-def open_help_entry(screen, app, main, entry, shot=None):
+def open_help_entry(screen, app, main, entry):
     """Clicks "帮助" and the menu's entry."""
     _, left, top, _, _ = main
     before = screen.pixels()
@@ -642,8 +637,6 @@ def open_help_entry(screen, app, main, entry, shot=None):
         fail("a click on the Help title opened no menu", app.end())
     if not drawn_over(screen, app, menu[0], before):
         fail("the Help menu was not drawn", app.end())
-    if shot:
-        save_screenshot(screen, OUTPUT, shot + ".png")
     screen.click(left + HELP_TITLE[0] + ENTRY_X,
                  int(top + HELP_TITLE[1] + FIRST_ENTRY_Y + entry * ENTRY_HEIGHT))
 
