@@ -261,6 +261,17 @@ cpu_seconds() {
     awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
 }
 
+# Prints LABEL: the microseconds of CPU per answered request, from CPU seconds and the load
+# generator's output in FILE.
+per_request() {
+    local answered
+    answered=$(sed -n 's/.*answered \([0-9]*\).*/\1/p' "$3")
+    [ -n "$answered" ] && [ "$answered" -gt 0 ] &&
+        awk -v c="$2" -v n="$answered" -v l="$1" \
+            'BEGIN { printf "%s: %.1f us of CPU per request\n", l, c * 1e6 / n }'
+    return 0
+}
+
 measure() {
     local label=$1 port=$2 prefix=$3
     local pg_pid="" before_servers before_nginx before_pg
@@ -300,6 +311,11 @@ measure() {
         "load average $(cut -d' ' -f1-3 /proc/loadavg)"
     [ -n "$pg_pid" ] && echo "postgresql processes: $backends_before before the catalogue run," \
         "$(pgrep -c -P "$pg_pid" || true) after"
+    # The CPU each request cost the server processes, which a busy machine changes far less
+    # than the rate; the reference prints the same for nginx.
+    [ "$paged_list" -eq 1 ] && per_request "catalogue" \
+        "$(awk -v a="$(cpu_seconds "${pids[@]}")" -v b="$before_servers" 'BEGIN { print a - b }')" \
+        "$work/load.out"
     [ "$paged_list" -eq 1 ] && reference "$port"
     [ "$catalogue_only" -eq 1 ] && return 0
     PORT=$port PREFIX=$prefix "${on_cpus[@]}" timeout 600 \
@@ -356,8 +372,14 @@ EOF
         "${paths[@]}" >/dev/null
     echo "reference: nginx serving the same $(stat -c %s "$work/ref/reply.json")-byte reply" \
         "from a file, $count worker(s)$([ "$pin" -eq 1 ] && echo " on cores $first-$last"):"
+    local before_ref
+    before_ref=$(cpu_seconds "$ref_pid")
     "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$ref_port" 200 "$seconds" \
-        "${paths[@]}" | sed 's/^/reference: /'
+        "${paths[@]}" | sed 's/^/reference: /' >"$work/ref/load.out"
+    cat "$work/ref/load.out"
+    per_request "reference" \
+        "$(awk -v a="$(cpu_seconds "$ref_pid")" -v b="$before_ref" 'BEGIN { print a - b }')" \
+        "$work/ref/load.out"
     echo "reference: load average $(cut -d' ' -f1-3 /proc/loadavg)"
     stop_reference
 }

@@ -1597,7 +1597,8 @@ void ZStoreHttpServer::serve(Job &job)
         process_request(stream, !job.keepAlive, closed, [](httplib::Request &) {});
         reply->out = std::move(stream.output());
     }
-    if (!job.keptTarget.empty() && keepReply)
+    // A reply that closes the connection is not sent again on one that stays open.
+    if (!job.keptTarget.empty() && keepReply && !replyCloses(reply->out))
         keepReply(job.keptTarget, job.keptVariant, reply->out);
     reply->keepAlive = job.keepAlive && !replyCloses(reply->out);
     if (reply->keepAlive && job.announceKeepAlive) {

@@ -630,10 +630,15 @@ private slots:
     // address sent behind the whole burst is answered before most of the burst.
     void loginBurstFromOneAddress()
     {
-        const int port = m_server.port();
+        // Keys slow enough that the burst takes seconds to hash: its queue cannot drain while
+        // the other address connects, whatever the machine's load.
+        ZStoreServerFixture server;
+        QVERIFY(server.start(400000));
+        QVERIFY(server.addAccount("burst"));
+        const int port = server.port();
         const QByteArray login = ZStoreServerFixture::formRequest(
             "PUT", "/api/v1/user/login",
-            "nep=author&password=" + ZStoreServerFixture::digestOf("secret1"));
+            "nep=burst&password=" + ZStoreServerFixture::digestOf("secret1"));
         constexpr int kBurst = 320;
         struct Pending
         {
@@ -721,6 +726,7 @@ private slots:
                  qPrintable(QStringLiteral("%1 of %2").arg(burstAnsweredFirst).arg(queued)));
         for (const Pending &one : pending)
             ::close(one.fd);
+        QCOMPARE(server.stop(), 0);
     }
 
     // Uploads whose clients go away in the middle of the body give their spool files back:
