@@ -276,6 +276,11 @@ ZStyleShape::ZPaint2D *ZStyleShape::ensurePainter()
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged, Qt::UniqueConnection);
     onParentSymbolChanged();
+    // Covered by the shapes above it on a large page: it renders when it shows.
+    if (m_refit && m_refit->hidesCovered(this)) {
+        m_painter->setVisible(false);
+        return m_painter;
+    }
     refreshPainter();
     return m_painter;
 }
@@ -326,6 +331,8 @@ bool ZStyleShape::canvasVisible() const
 void ZStyleShape::setCanvasVisible(bool visible)
 {
     ensurePainter();
+    if (m_refit)
+        m_refit->shapeChanging(this);
     if (m_painter->isVisible() == visible)
         return;
     m_painter->setVisible(visible);
@@ -334,6 +341,9 @@ void ZStyleShape::setCanvasVisible(bool visible)
 
 void ZStyleShape::refreshPainter()
 {
+    // A change of the shape's own: it neither covers nor is covered until the view settles.
+    if (m_refit)
+        m_refit->shapeChanging(this);
     if (!m_painter)
         return;
     const bool changed = m_painter->updateViewGeometry();
@@ -347,6 +357,11 @@ void ZStyleShape::beginFullRender()
     if (!m_painter)
         return;
     m_painter->setFullRender(true);
+    // Back from a grab under shapes that cover it: hidden again, it renders when it shows.
+    if (m_refit && m_refit->hidesCovered(this)) {
+        m_painter->setVisible(false);
+        return;
+    }
     if (m_painter->updateViewGeometry())
         m_painter->update();
 }
