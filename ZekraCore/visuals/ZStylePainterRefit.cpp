@@ -2,7 +2,6 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
-#include "document/ZSymbolEffectGroup.h"
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZFinite.h"
 #include "visuals/ZPageViewHost.h"
@@ -186,6 +185,8 @@ void ZStylePainterRefit::remove(ZStyleShape *shape)
     m_index.erase(found);
     m_hidden.remove(shape);
     m_changed.remove(shape);
+    m_reveal.remove(shape);
+    unwatch(shape);
     // What it alone covered shows again before the next frame.
     if (m_covering.remove(shape) > 0)
         m_coverDue = true;
@@ -265,6 +266,7 @@ void ZStylePainterRefit::settle()
         return;
     const QPointF viewCentre(view->width() / 2, view->height() / 2);
     // What is covered now, with every shape that changed since the last settle counting again.
+    showDropped();
     m_changed.clear();
     cover();
     QVector<std::pair<double, ZStyleShape *>> inView;
@@ -341,17 +343,11 @@ bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
     ZPage *page = m_page.data();
     if (!symbol || !page || symbol->page() != page)
         return false;
-    if (const ZSymbolEffectGroup *effects = symbol->effect()) {
-        if (!effects->effects().isEmpty())
-            return false;
-    }
-    // Shown, and fully opaque from the shape up to its symbol.
-    const QQuickItem *item = shape;
-    for (int depth = 0; item && item != symbol; ++depth, item = item->parentItem()) {
-        if (depth > 32 || item->opacity() != 1.0)
-            return false;
-    }
-    if (!item || !symbol->isVisible() || !shape->isVisible() || symbol->opacity() != 1.0)
+    if (symbol->effect())
+        return false;
+    // The symbol's own shape, shown and fully opaque (the properties the refit follows).
+    if (shape->parentItem() != symbol || !shape->isVisible() || shape->opacity() != 1.0 ||
+        symbol->opacity() != 1.0)
         return false;
     standing->symbol = symbol;
     standing->stack = symbol->parentItem();
@@ -517,13 +513,76 @@ void ZStylePainterRefit::cover()
     m_hidden = std::move(hidden);
     // Only the covering shapes above a hidden one matter.
     m_covering = m_hidden.isEmpty() ? QHash<ZStyleShape *, Standing>() : std::move(covering);
+    QVector<ZStyleShape *> stale;
+    for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
+        if (!m_hidden.contains(it.key()) && !m_covering.contains(it.key()))
+            stale.append(it.key());
+    }
+    for (ZStyleShape *shape : qAsConst(stale))
+        unwatch(shape);
+    for (const auto *shapes : { &m_hidden, &m_covering }) {
+        for (auto it = shapes->cbegin(); it != shapes->cend(); ++it)
+            watch(it.key(), it.value().symbol);
+    }
+    m_stack = m_covering.isEmpty() ? nullptr : m_covering.cbegin().value().stack;
     watchFrames(!m_hidden.isEmpty());
+}
+
+void ZStylePainterRefit::watch(ZStyleShape *shape, ZSymbol *symbol)
+{
+    const auto found = m_watches.constFind(shape);
+    if (found != m_watches.constEnd() && found.value().symbol == symbol)
+        return;
+    unwatch(shape);
+    Watch &watch = m_watches[shape];
+    watch.symbol = symbol;
+    m_watched.insert(shape, shape);
+    m_watched.insert(symbol, shape);
+    const auto follow = [this, &watch](QQuickItem *item, auto signal) {
+        watch.connections.append(connect(item, signal, this, &ZStylePainterRefit::watchedChanged));
+    };
+    for (QQuickItem *item :
+         { static_cast<QQuickItem *>(shape), static_cast<QQuickItem *>(symbol) }) {
+        follow(item, &QQuickItem::visibleChanged);
+        follow(item, &QQuickItem::opacityChanged);
+        follow(item, &QQuickItem::parentChanged);
+    }
+    follow(symbol, &QQuickItem::zChanged);
+    watch.connections.append(
+        connect(symbol, &ZSymbol::effectChanged, this, &ZStylePainterRefit::watchedChanged));
+    watch.connections.append(
+        connect(symbol, &ZSymbol::pageChanged, this, &ZStylePainterRefit::watchedChanged));
+}
+
+void ZStylePainterRefit::unwatch(ZStyleShape *shape)
+{
+    const auto found = m_watches.find(shape);
+    if (found == m_watches.end())
+        return;
+    // Safe also when the shape or the symbol is gone: a connection ends with its sender.
+    for (const QMetaObject::Connection &connection : qAsConst(found.value().connections))
+        disconnect(connection);
+    m_watched.remove(shape);
+    if (m_watched.value(found.value().symbol) == shape)
+        m_watched.remove(found.value().symbol);
+    m_watches.erase(found);
+}
+
+void ZStylePainterRefit::watchedChanged()
+{
+    ZStyleShape *shape = m_watched.value(sender());
+    if (shape && m_index.contains(shape))
+        dropFromCovering(shape);
 }
 
 void ZStylePainterRefit::uncoverAll()
 {
     const QHash<ZStyleShape *, Standing> hidden = std::exchange(m_hidden, {});
     m_covering.clear();
+    m_reveal.clear();
+    while (!m_watches.isEmpty())
+        unwatch(m_watches.begin().key());
+    m_stack = nullptr;
     m_changed.clear();
     m_coverDue = false;
     watchFrames(false);
@@ -537,75 +596,50 @@ void ZStylePainterRefit::uncoverAll()
 
 void ZStylePainterRefit::shapeChanging(ZStyleShape *shape)
 {
-    if (m_refitting)
-        return;
+    // A hidden shape shows through its own refit.
+    if (!m_refitting)
+        dropFromCovering(shape);
+}
+
+void ZStylePainterRefit::dropFromCovering(ZStyleShape *shape)
+{
     const bool wasHidden = m_hidden.remove(shape) > 0;
     const bool wasCovering = m_covering.remove(shape) > 0;
     if (!wasHidden && !wasCovering)
         return;
+    unwatch(shape);
     m_changed.insert(shape);
-    // A hidden shape shows through its own refit; what a covering one alone covered shows
-    // before the next frame.
-    if (wasCovering)
-        m_coverDue = true;
+    if (wasHidden)
+        m_reveal.insert(shape);
+    // Before the next frame: what a covering one alone covered shows, and a hidden one whose
+    // painter did not refit shows too.
+    m_coverDue = true;
 }
 
 void ZStylePainterRefit::checkCovering()
 {
     ZPage *page = m_page.data();
-    if (!m_view || !page || page->blender() || m_hidden.isEmpty()) {
+    // A blender on the page, or a translucent item above the symbols, covers nothing.
+    if (!m_view || !page || page->blender() || m_hidden.isEmpty() || !m_stack ||
+        !opaqueUpwards(m_stack)) {
         uncoverAll();
         return;
     }
-    bool due = m_coverDue;
-    const auto same = [](const Standing &a, const Standing &b) {
-        return a.symbol == b.symbol && a.stack == b.stack && a.z == b.z;
-    };
-    Standing now;
-    for (auto it = m_covering.begin(); it != m_covering.end();) {
-        if (!standing(it.key(), &now) || !same(now, it.value())) {
-            m_changed.insert(it.key());
-            m_hidden.remove(it.key());
-            it = m_covering.erase(it);
-            due = true;
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = m_hidden.begin(); it != m_hidden.end();) {
-        ZStyleShape::ZPaint2D *painter = it.key()->existingPainter();
-        // A grab or an export shows it while it renders the whole shape; shown otherwise,
-        // it stays shown until the next settle.
-        if (painter && painter->isVisible() && !painter->fullRender()) {
-            ++it;
-        } else if (painter && painter->isVisible()) {
-            it = m_hidden.erase(it);
-        } else if (!standing(it.key(), &now) || !same(now, it.value())) {
-            m_changed.insert(it.key());
-            it = m_hidden.erase(it);
-            due = true;
-        } else {
-            ++it;
-        }
-    }
-    QQuickItem *stack = m_covering.isEmpty() ? nullptr : m_covering.cbegin().value().stack;
-    if (stack && !opaqueUpwards(stack)) {
-        uncoverAll();
+    if (!m_coverDue)
         return;
+    showDropped();
+    cover();
+}
+
+void ZStylePainterRefit::showDropped()
+{
+    const bool refitting = std::exchange(m_refitting, true);
+    for (ZStyleShape *shape : std::exchange(m_reveal, {})) {
+        ZStyleShape::ZPaint2D *painter = shape->existingPainter();
+        if (painter && !painter->isVisible() && m_index.contains(shape))
+            shape->updateView();
     }
-    if (due) {
-        // Those dropped from the hidden ones show through cover(), which finds them no longer
-        // hidden.
-        for (ZStyleShape *shape : qAsConst(m_changed)) {
-            ZStyleShape::ZPaint2D *painter = shape->existingPainter();
-            if (painter && !painter->isVisible() && m_index.contains(shape)) {
-                const bool refitting = std::exchange(m_refitting, true);
-                shape->updateView();
-                m_refitting = refitting;
-            }
-        }
-        cover();
-    }
+    m_refitting = refitting;
 }
 
 void ZStylePainterRefit::watchFrames(bool watch)

@@ -45,12 +45,12 @@ class ZSymbol;
 // to its symbol, no effect on the symbol, no blender on the page), its opaque part taken
 // a few screen pixels inside its outline; a shape is hidden when the opaque parts of the
 // covering shapes stacked above it cover its paint rectangle grown by as much. A hidden
-// painter renders nothing. Before every frame the refit looks again at what it relied on:
-// a shape that changes (its box, style or place, which all refresh its painter), that another
-// stacking, visibility, opacity, symbol or effect puts in another light, or that is deleted
-// counts neither as covering nor as hidden until the next settle, and the shapes it alone
-// covered show again in that frame. The page therefore looks at rest as with every painter
-// shown.
+// painter renders nothing (a grab or an export shows it while it renders the whole shape). A
+// shape that changes (its box, style or place, which all refresh its painter; the visibility,
+// opacity, z, parent or effect of it or its symbol, which the refit follows; or its deletion)
+// counts neither as covering nor as hidden until the next settle, and before the next frame
+// the shapes it alone covered show again. The page therefore looks at rest as with every
+// painter shown.
 class ZEKRACORE_EXPORT ZStylePainterRefit : public QObject
 {
     Q_OBJECT
@@ -89,6 +89,8 @@ public:
 private slots:
     // The view's signal "viewPositionChanged()": a zoom or pan step.
     void viewChanged();
+    // A followed property of a covering or hidden shape or of its symbol changed.
+    void watchedChanged();
 
 private:
     // What the covering of a shape relied on when it was computed: the shape's symbol, the
@@ -117,9 +119,16 @@ private:
     void cover();
     // Shows every painter the covering hid and forgets the covering.
     void uncoverAll();
-    // Before a frame: drops the shapes whose standing changed and covers anew when any did.
+    // Counts the shape as changed: neither covering nor hidden until the next settle.
+    void dropFromCovering(ZStyleShape *shape);
+    // Before a frame: covers anew when a covering or hidden shape changed.
     void checkCovering();
+    // Shows the painters of the changed shapes that were hidden.
+    void showDropped();
     void watchFrames(bool watch);
+    // Follows the properties of the shape and its symbol that cover() relies on, or stops.
+    void watch(ZStyleShape *shape, ZSymbol *symbol);
+    void unwatch(ZStyleShape *shape);
 
     // The shapes whose painters the covering hid and those that cover others, with their
     // standing when it was computed; the shapes changed since (left out until the next
@@ -127,6 +136,18 @@ private:
     QHash<ZStyleShape *, Standing> m_hidden;
     QHash<ZStyleShape *, Standing> m_covering;
     QSet<ZStyleShape *> m_changed;
+    // Changed shapes that were hidden, to show before the next frame.
+    QSet<ZStyleShape *> m_reveal;
+    // The followed shapes and symbols, each with its shape; for each followed shape its
+    // symbol and connections; the item the symbols stack in.
+    struct Watch
+    {
+        ZSymbol *symbol = nullptr;
+        QVector<QMetaObject::Connection> connections;
+    };
+    QHash<QObject *, ZStyleShape *> m_watched;
+    QHash<ZStyleShape *, Watch> m_watches;
+    QPointer<QQuickItem> m_stack;
     bool m_coverDue = false;
     bool m_refitting = false;
     QMetaObject::Connection m_beforeFrame;
