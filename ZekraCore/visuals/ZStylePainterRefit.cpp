@@ -337,6 +337,12 @@ void ZStylePainterRefit::nextBatch()
     m_next.start(kFrameWaitMs);
 }
 
+bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale) const
+{
+    return scale > 0 && std::isfinite(scale) && m_hidden.contains(shape) &&
+        m_margin * scale >= kCoverMargin;
+}
+
 bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
 {
     ZSymbol *symbol = shape->symbolParent();
@@ -418,7 +424,10 @@ void ZStylePainterRefit::cover()
             stack ? stack->itemTransform(view, &invertible) : QTransform();
         const double scale = std::hypot(stackToView.m11(), stackToView.m12());
         if (!entries.empty() && invertible && scale > 0 && std::isfinite(scale)) {
-            const double margin = kCoverMargin / scale;
+            // Also enough for a grab at one pixel per unit, which the covered shapes then
+            // need not render either.
+            const double margin = kCoverMargin / std::min(scale, 1.0);
+            m_margin = margin;
             // Stacked as Qt Quick draws the symbols: by z, then in the order of the stack's
             // children; the topmost first.
             QHash<const QQuickItem *, int> childIndex;

@@ -67,6 +67,9 @@ public:
     bool hidesCovered(ZStyleShape *shape) const { return m_hidden.contains(shape); }
     // How many painters are hidden so.
     int coveredCount() const { return m_hidden.size(); }
+    // Whether the shape is hidden so with room to spare for a picture rendered at scale
+    // pixels per unit (a grab's): what covers it leaves no edge pixel of it to be seen there.
+    bool hidesCoveredAt(ZStyleShape *shape, double scale) const;
     // Called by a shape before its painter refits for a reason of its own (a change of its
     // box, style or place): such a shape is neither covering nor hidden until the next settle.
     void shapeChanging(ZStyleShape *shape);
@@ -148,6 +151,8 @@ private:
     QHash<QObject *, ZStyleShape *> m_watched;
     QHash<ZStyleShape *, Watch> m_watches;
     QPointer<QQuickItem> m_stack;
+    // The margin of the last covering, in the stack's units.
+    double m_margin = 0;
     bool m_coverDue = false;
     bool m_refitting = false;
     QMetaObject::Connection m_beforeFrame;

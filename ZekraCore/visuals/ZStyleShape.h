@@ -376,9 +376,12 @@ public:
 
     // The painter's switch: true (from construction) renders only the part of the shape the
     // page view shows, false the whole shape. end switches it off, begin on; both refit the
-    // painter, which repaints when its texture changes. Without a painter begin keeps the
-    // switch for the painter to come and end makes the painter (a grab or an export paints
-    // it, also under a hidden holder). The grabber reaches them through the meta-object.
+    // painter, which repaints when its texture changes. For a grab (ZGrabImage::
+    // wholeRenderScale()) a shape that the shapes above it cover with room to spare at the
+    // grab's scale (see ZStylePainterRefit) keeps its painter hidden and renders nothing.
+    // Without a painter begin keeps the switch for the painter to come and end makes the
+    // painter (a grab or an export paints it, also under a hidden holder). The grabber
+    // reaches them through the meta-object.
     Q_INVOKABLE void beginFullRender();
     Q_INVOKABLE void endFullRender();
     Q_INVOKABLE bool isFullRender() const;

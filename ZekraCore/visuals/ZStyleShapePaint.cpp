@@ -9,6 +9,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZLineArrow.h"
+#include "runtime/ZGrabImage.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
@@ -276,8 +277,9 @@ ZStyleShape::ZPaint2D *ZStyleShape::ensurePainter()
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged, Qt::UniqueConnection);
     onParentSymbolChanged();
-    // Covered by the shapes above it on a large page: it renders when it shows.
-    if (m_refit && m_refit->hidesCovered(this)) {
+    // Covered by the shapes above it on a large page: it renders when it shows (a grab or an
+    // export of the whole shape makes it render now).
+    if (m_fullRender && m_refit && m_refit->hidesCovered(this)) {
         m_painter->setVisible(false);
         return m_painter;
     }
@@ -368,6 +370,12 @@ void ZStyleShape::beginFullRender()
 
 void ZStyleShape::endFullRender()
 {
+    const double grabScale = ZGrabImage::wholeRenderScale();
+    if (grabScale > 0 && m_painter && m_refit && m_refit->hidesCoveredAt(this, grabScale)) {
+        m_fullRender = false;
+        m_painter->setFullRender(false);
+        return;
+    }
     m_fullRender = false;
     if (!m_painter) {
         // What a grab or an export shows is painted, also under a hidden holder (a stage

@@ -318,9 +318,9 @@ private slots:
     }
 
     // An opaque rectangle over part of the grid: the cells it covers are hidden at the settle
-    // and paint nothing at the next one, while the window shows the same as with every painter
-    // refitted. After a change to the rectangle, one frame later, the window again shows the
-    // same as painters refitted at once.
+    // and paint nothing at the next one, nor for a grab of the stage, while the window and the
+    // grab show the same as with every painter refitted. After a change to the rectangle, one
+    // frame later, the window and the grab again show the same as painters refitted at once.
     void coveredShapesHidden_data()
     {
         QTest::addColumn<int>("change");
@@ -393,6 +393,16 @@ private slots:
         QVERIFY(waitForStillWindow(m_fixture.window()));
         const QImage deferred = m_fixture.grabWindow();
         QVERIFY(!refitPending());
+        const QVector<int> beforeGrab = paintCounts();
+        const QImage deferredGrab = grabStage();
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        if (LidChange(change) == LidChange::None) {
+            const QVector<int> afterGrab = paintCounts();
+            for (int i : qAsConst(covered)) {
+                QCOMPARE(afterGrab.at(i), beforeGrab.at(i));
+                QVERIFY(!m_shapes.at(i)->painter()->isVisible());
+            }
+        }
 
         ZStylePainterRefit::setImmediateLimit(INT_MAX);
         m_fixture.showPage(1.0, offset);
@@ -400,6 +410,9 @@ private slots:
         m_fixture.showPage(1.25, offset);
         QVERIFY(waitForStillWindow(m_fixture.window()));
         const QImage immediate = m_fixture.grabWindow();
+        const QImage immediateGrab = grabStage();
+        QVERIFY(!deferredGrab.isNull());
+        QCOMPARE(ZTestPictures::differingPixels(deferredGrab, immediateGrab, 1), 0);
         QVERIFY(!deferred.isNull());
         m_fixture.saveScreenshot(
             deferred,
