@@ -190,7 +190,14 @@ QList<QObject *> symbolsOf(const ZRenderPage *page)
     return children;
 }
 
+// The scale wholeRenderScale() reports.
+double g_wholeRenderScale = 0;
 } // namespace
+
+double ZGrabImage::wholeRenderScale()
+{
+    return g_wholeRenderScale;
+}
 
 ZGrabImage &ZGrabImage::instance()
 {
@@ -481,6 +488,13 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
 {
     QList<ShapeMode> shapeModes;
     if (page) {
+        // The grab's pixels per unit of the item, at least: the item's size unless a target
+        // size is asked for (a device pixel ratio only adds pixels).
+        double scale = 1.0;
+        if (targetSize.isValid() && item->width() > 0 && item->height() > 0)
+            scale =
+                std::min(targetSize.width() / item->width(), targetSize.height() / item->height());
+        g_wholeRenderScale = scale;
         forEachStyleShape(page, [&shapeModes](QObject *shape) {
             ZPartialRender *render = ZPartialRender::of(shape);
             ShapeMode mode;
@@ -490,6 +504,7 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
             // The whole shape, also where the page view does not show it.
             render->endFullRender();
         });
+        g_wholeRenderScale = 0;
     }
     if (shapeModes.isEmpty() && !settle)
         return grabItemNow(item, callback, shapeModes, targetSize);

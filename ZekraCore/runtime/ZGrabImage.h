@@ -45,6 +45,10 @@ public:
     using ImageCallback = std::function<void(QImage)>;
 
     static ZGrabImage &instance();
+    // While a grab switches the styled shapes of its page to the whole shape: the grab's
+    // pixels per unit, at least; 0 otherwise. A shape that cannot be seen at that scale may
+    // then render nothing.
+    static double wholeRenderScale();
 
     // Renders object and writes it to url.toLocalFile() (format by suffix, quality 100,
     // dots per metre from the document's resolution) with its longer side size pixels

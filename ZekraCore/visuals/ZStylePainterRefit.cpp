@@ -1,6 +1,8 @@
 #include "visuals/ZStylePainterRefit.h"
 
 #include "document/ZPage.h"
+#include "document/ZSymbol.h"
+#include "document/geometry/ZGeometry.h"
 #include "runtime/ZFinite.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
@@ -25,6 +27,12 @@ int g_detailSize = 12;
 const double kPictureRange = 2.0;
 // Should no frame come (a window not shown), the refit goes on after this long.
 const int kFrameWaitMs = 50;
+// How far inside its outline, in screen pixels, a covering shape counts as opaque, and how far
+// around its paint rectangle a covered shape must be covered: antialiased edges, pictures kept
+// at up to twice the view's scale and linear filtering each blur an edge by about a pixel.
+const double kCoverMargin = 3.0;
+// The covering is computed on a grid of at most this many tiles a side over the shapes.
+const int kCoverTiles = 512;
 const char kObjectName[] = "zekraStylePainterRefit";
 
 // The view's refit if it has one.
@@ -83,6 +91,61 @@ bool keepsPicture(const ZStyleShape *shape, const ZStyleShape::ZPaint2D *painter
     return std::max(across, down) < g_detailSize;
 }
 
+// The rectangle (shape coordinates) that the shape's fill paints opaquely: its outline is an
+// axis-aligned rectangle and its fill or background is an opaque solid colour (the pen and the
+// stamps, drawn over it, leave it opaque). False for any other shape.
+bool opaqueFill(const QBrush &fill, const QBrush &background)
+{
+    for (const QBrush *brush : { &fill, &background }) {
+        if (brush->style() == Qt::SolidPattern && brush->color().alpha() == 255)
+            return true;
+    }
+    return false;
+}
+
+bool rectangleOutline(const QPainterPath &path, QRectF *rect)
+{
+    const int count = path.elementCount();
+    if (count < 4 || count > 5)
+        return false;
+    const QRectF box = path.boundingRect();
+    if (!(box.width() > 0 && box.height() > 0))
+        return false;
+    // Each point a corner, each step along one side, all four corners visited: the path is the
+    // rectangle's outline in some order of its corners (a filled path closes itself).
+    int corners = 0;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (i == 0 ? !e.isMoveTo() : !e.isLineTo())
+            return false;
+        const bool left = e.x == box.left();
+        const bool top = e.y == box.top();
+        if ((!left && e.x != box.right()) || (!top && e.y != box.bottom()))
+            return false;
+        corners |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
+        if (i > 0) {
+            const QPainterPath::Element previous = path.elementAt(i - 1);
+            if (previous.x != e.x && previous.y != e.y)
+                return false;
+        }
+    }
+    if (corners != 0xf)
+        return false;
+    *rect = box;
+    return true;
+}
+
+// Whether the item and every item above it are fully opaque: Qt Quick draws a translucent
+// ancestor's items one by one with its opacity, so none of them would cover another.
+bool opaqueUpwards(const QQuickItem *item)
+{
+    for (int depth = 0; item && depth < 256; ++depth, item = item->parentItem()) {
+        if (item->opacity() != 1.0)
+            return false;
+    }
+    return !item;
+}
+
 } // namespace
 
 ZStylePainterRefit::ZStylePainterRefit(QQuickItem *view) : QObject(view), m_view(view)
@@ -121,6 +184,13 @@ void ZStylePainterRefit::remove(ZStyleShape *shape)
         return;
     m_order[size_t(found.value())] = nullptr;
     m_index.erase(found);
+    m_hidden.remove(shape);
+    m_changed.remove(shape);
+    m_reveal.remove(shape);
+    unwatch(shape);
+    // What it alone covered shows again before the next frame.
+    if (m_covering.remove(shape) > 0)
+        m_coverDue = true;
     // Closes the gaps once they are half of the list.
     if (!m_walking && m_order.size() > 64 && size_t(m_index.size()) * 2 < m_order.size()) {
         m_order.erase(std::remove(m_order.begin(), m_order.end(), nullptr), m_order.end());
@@ -165,6 +235,10 @@ void ZStylePainterRefit::viewChanged()
     m_page = page;
     if (newPage || m_index.size() <= g_immediateLimit) {
         stop();
+        uncoverAll();
+        // A new large page renders only what is not covered.
+        if (newPage)
+            cover();
         refitAll();
         return;
     }
@@ -177,11 +251,13 @@ void ZStylePainterRefit::viewChanged()
 
 void ZStylePainterRefit::refitAll()
 {
+    const bool refitting = std::exchange(m_refitting, true);
     // A copy: a refit may end in code that makes or deletes shapes.
     for (ZStyleShape *shape : shapes()) {
-        if (m_index.contains(shape))
+        if (m_index.contains(shape) && !m_hidden.contains(shape))
             shape->updateView();
     }
+    m_refitting = refitting;
 }
 
 void ZStylePainterRefit::settle()
@@ -190,6 +266,10 @@ void ZStylePainterRefit::settle()
     if (!view)
         return;
     const QPointF viewCentre(view->width() / 2, view->height() / 2);
+    // What is covered now, with every shape that changed since the last settle counting again.
+    showDropped();
+    m_changed.clear();
+    cover();
     QVector<std::pair<double, ZStyleShape *>> inView;
     // By index: a shape that leaves meanwhile leaves a null behind (no compaction while this
     // runs), and shapes that join are fitted when they join.
@@ -207,14 +287,18 @@ void ZStylePainterRefit::settle()
             painter->setVisible(false);
             break;
         case ZStyleShape::ZPaint2D::RefitPlace::InView:
-            // Too small on the screen to show a sharper picture: it keeps the one it has.
-            if (!keepsPicture(shape, painter, view))
+            // Covered by the shapes above it, or too small on the screen to show a sharper
+            // picture: it keeps the one it has.
+            if (!m_hidden.contains(shape) && !keepsPicture(shape, painter, view))
                 inView.append({ QLineF(centre, viewCentre).length(), shape });
             break;
-        case ZStyleShape::ZPaint2D::RefitPlace::Whole:
+        case ZStyleShape::ZPaint2D::RefitPlace::Whole: {
             // A painter of the whole shape does not follow the view; its refit is cheap.
+            const bool refitting = std::exchange(m_refitting, true);
             shape->updateView();
+            m_refitting = refitting;
             break;
+        }
         }
     }
     m_walking = false;
@@ -236,11 +320,13 @@ void ZStylePainterRefit::nextBatch()
     m_frame = QMetaObject::Connection();
     QElapsedTimer timer;
     timer.start();
+    const bool refitting = std::exchange(m_refitting, true);
     while (!m_queue.isEmpty() && timer.elapsed() < g_frameBudget) {
         ZStyleShape *shape = m_queue.takeLast().data();
-        if (shape && m_index.contains(shape))
+        if (shape && m_index.contains(shape) && !m_hidden.contains(shape))
             shape->updateView();
     }
+    m_refitting = refitting;
     if (m_queue.isEmpty())
         return;
     // The next batch after the frame that shows this one.
@@ -250,6 +336,334 @@ void ZStylePainterRefit::nextBatch()
             Qt::QueuedConnection);
     }
     m_next.start(kFrameWaitMs);
+}
+
+bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale) const
+{
+    return scale > 0 && std::isfinite(scale) && m_hidden.contains(shape) &&
+        m_margin * scale >= kCoverMargin;
+}
+
+bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
+{
+    ZSymbol *symbol = shape->symbolParent();
+    ZPage *page = m_page.data();
+    if (!symbol || !page || symbol->page() != page)
+        return false;
+    if (symbol->effect())
+        return false;
+    // The symbol's own shape, shown and fully opaque (the properties the refit follows).
+    if (shape->parentItem() != symbol || !shape->isVisible() || shape->opacity() != 1.0 ||
+        symbol->opacity() != 1.0)
+        return false;
+    standing->symbol = symbol;
+    standing->stack = symbol->parentItem();
+    standing->z = symbol->z();
+    return standing->stack != nullptr;
+}
+
+void ZStylePainterRefit::cover()
+{
+    m_coverDue = false;
+    QHash<ZStyleShape *, Standing> hidden;
+    QHash<ZStyleShape *, Standing> covering;
+    QQuickItem *view = m_view.data();
+    ZPage *page = m_page.data();
+    if (view && page && !page->blender() && m_index.size() > g_immediateLimit) {
+        struct Entry
+        {
+            ZStyleShape *shape;
+            Standing standing;
+            QRectF area; // the paint rectangle in the stack's coordinates
+            QRectF opaque; // empty for a shape that covers nothing
+        };
+        std::vector<Entry> entries;
+        entries.reserve(m_order.size());
+        QQuickItem *stack = nullptr;
+        QRectF viewInStack;
+        for (ZStyleShape *shape : m_order) {
+            Standing standing;
+            if (!shape || m_changed.contains(shape) || !this->standing(shape, &standing))
+                continue;
+            if (!stack) {
+                stack = standing.stack;
+                bool invertible = false;
+                const QTransform toStack = view->itemTransform(stack, &invertible);
+                if (!invertible || !opaqueUpwards(stack))
+                    break;
+                viewInStack = toStack.mapRect(QRectF(0, 0, view->width(), view->height()));
+            } else if (standing.stack != stack) {
+                continue;
+            }
+            ZStyleShape::ZPaint2D *painter = shape->existingPainter();
+            // A painter drawing the whole shape for a grab or an export takes no part.
+            if (painter && !painter->fullRender())
+                continue;
+            const QRectF paintRect = shape->bbxRect().adjusted(-1, -1, 1, 1);
+            bool invertible = false;
+            const QTransform toStack = shape->itemTransform(stack, &invertible);
+            if (!invertible || !(paintRect.width() > 0 && paintRect.height() > 0))
+                continue;
+            Entry entry { shape, standing, toStack.mapRect(paintRect), QRectF() };
+            if (!zIsFinite(entry.area.topLeft()) || !zIsFinite(entry.area.bottomRight()))
+                continue;
+            // A painter hidden by neither the covering nor its place outside the view was
+            // hidden by the user: it covers nothing.
+            const bool drawn = painter ? painter->isVisible() || m_hidden.contains(shape) ||
+                    !entry.area.intersects(viewInStack)
+                                       : shape->isVisible();
+            QRectF outline;
+            ZGeometry *geometry = shape->geometry();
+            if (drawn && toStack.type() <= QTransform::TxScale && geometry &&
+                !geometry->useGLPainter() && opaqueFill(shape->m_brush, shape->m_background) &&
+                rectangleOutline(shape->m_paintPath, &outline))
+                entry.opaque = toStack.mapRect(outline);
+            entries.push_back(entry);
+        }
+        bool invertible = false;
+        const QTransform stackToView =
+            stack ? stack->itemTransform(view, &invertible) : QTransform();
+        const double scale = std::hypot(stackToView.m11(), stackToView.m12());
+        if (!entries.empty() && invertible && scale > 0 && std::isfinite(scale)) {
+            // Also enough for a grab at one pixel per unit, which the covered shapes then
+            // need not render either.
+            const double margin = kCoverMargin / std::min(scale, 1.0);
+            m_margin = margin;
+            // Stacked as Qt Quick draws the symbols: by z, then in the order of the stack's
+            // children; the topmost first.
+            QHash<const QQuickItem *, int> childIndex;
+            const QList<QQuickItem *> children = stack->childItems();
+            childIndex.reserve(children.size());
+            for (int i = 0; i < children.size(); ++i)
+                childIndex.insert(children.at(i), i);
+            std::vector<std::pair<std::pair<double, int>, size_t>> order;
+            order.reserve(entries.size());
+            QRectF extent;
+            for (size_t i = 0; i < entries.size(); ++i) {
+                order.push_back(
+                    { { entries[i].standing.z, childIndex.value(entries[i].standing.symbol, -1) },
+                      i });
+                extent |= entries[i].area.adjusted(-margin, -margin, margin, margin);
+            }
+            std::sort(order.begin(), order.end(),
+                      [](const auto &a, const auto &b) { return a.first > b.first; });
+            const double tile = std::max(extent.width(), extent.height()) / kCoverTiles;
+            if (tile > 0 && std::isfinite(tile)) {
+                const int columns = std::min(kCoverTiles, int(std::ceil(extent.width() / tile)));
+                const int rows = std::min(kCoverTiles, int(std::ceil(extent.height() / tile)));
+                std::vector<unsigned char> covered(size_t(columns) * size_t(rows), 0);
+                const auto column = [&](double x) {
+                    return std::clamp(int(std::floor((x - extent.left()) / tile)), 0, columns - 1);
+                };
+                const auto row = [&](double y) {
+                    return std::clamp(int(std::floor((y - extent.top()) / tile)), 0, rows - 1);
+                };
+                // The shapes of one symbol (one key) are tested before any of them covers: the
+                // order among them is not known here.
+                for (size_t first = 0; first < order.size();) {
+                    size_t last = first;
+                    while (last < order.size() && order[last].first == order[first].first)
+                        ++last;
+                    for (size_t k = first; k < last; ++k) {
+                        const Entry &entry = entries[order[k].second];
+                        const QRectF around = entry.area.adjusted(-margin, -margin, margin, margin);
+                        const int c0 = column(around.left()), c1 = column(around.right());
+                        const int r0 = row(around.top()), r1 = row(around.bottom());
+                        bool all = true;
+                        for (int r = r0; r <= r1 && all; ++r) {
+                            const unsigned char *line = &covered[size_t(r) * size_t(columns)];
+                            for (int c = c0; c <= c1; ++c) {
+                                if (!line[c]) {
+                                    all = false;
+                                    break;
+                                }
+                            }
+                        }
+                        if (all)
+                            hidden.insert(entry.shape, entry.standing);
+                    }
+                    for (size_t k = first; k < last; ++k) {
+                        const Entry &entry = entries[order[k].second];
+                        if (entry.opaque.isEmpty())
+                            continue;
+                        covering.insert(entry.shape, entry.standing);
+                        const QRectF inside =
+                            entry.opaque.adjusted(margin, margin, -margin, -margin);
+                        if (!(inside.width() > 0 && inside.height() > 0))
+                            continue;
+                        // The tiles wholly inside.
+                        const int c0 = int(std::ceil((inside.left() - extent.left()) / tile));
+                        const int c1 = int(std::floor((inside.right() - extent.left()) / tile)) - 1;
+                        const int r0 = int(std::ceil((inside.top() - extent.top()) / tile));
+                        const int r1 = int(std::floor((inside.bottom() - extent.top()) / tile)) - 1;
+                        for (int r = std::max(r0, 0); r <= std::min(r1, rows - 1); ++r) {
+                            unsigned char *line = &covered[size_t(r) * size_t(columns)];
+                            for (int c = std::max(c0, 0); c <= std::min(c1, columns - 1); ++c)
+                                line[c] = 1;
+                        }
+                    }
+                    first = last;
+                }
+            }
+        }
+    }
+    // Shows what is no longer covered, hides what is newly covered.
+    const bool refitting = std::exchange(m_refitting, true);
+    for (auto it = m_hidden.cbegin(); it != m_hidden.cend(); ++it) {
+        if (!hidden.contains(it.key()) && m_index.contains(it.key()))
+            it.key()->updateView();
+    }
+    m_refitting = refitting;
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it) {
+        if (m_hidden.contains(it.key()))
+            continue;
+        if (ZStyleShape::ZPaint2D *painter = it.key()->existingPainter())
+            painter->setVisible(false);
+    }
+    m_hidden = std::move(hidden);
+    // Only the covering shapes above a hidden one matter.
+    m_covering = m_hidden.isEmpty() ? QHash<ZStyleShape *, Standing>() : std::move(covering);
+    QVector<ZStyleShape *> stale;
+    for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
+        if (!m_hidden.contains(it.key()) && !m_covering.contains(it.key()))
+            stale.append(it.key());
+    }
+    for (ZStyleShape *shape : qAsConst(stale))
+        unwatch(shape);
+    for (const auto *shapes : { &m_hidden, &m_covering }) {
+        for (auto it = shapes->cbegin(); it != shapes->cend(); ++it)
+            watch(it.key(), it.value().symbol);
+    }
+    m_stack = m_covering.isEmpty() ? nullptr : m_covering.cbegin().value().stack;
+    watchFrames(!m_hidden.isEmpty());
+}
+
+void ZStylePainterRefit::watch(ZStyleShape *shape, ZSymbol *symbol)
+{
+    const auto found = m_watches.constFind(shape);
+    if (found != m_watches.constEnd() && found.value().symbol == symbol)
+        return;
+    unwatch(shape);
+    Watch &watch = m_watches[shape];
+    watch.symbol = symbol;
+    m_watched.insert(shape, shape);
+    m_watched.insert(symbol, shape);
+    const auto follow = [this, &watch](QQuickItem *item, auto signal) {
+        watch.connections.append(connect(item, signal, this, &ZStylePainterRefit::watchedChanged));
+    };
+    for (QQuickItem *item :
+         { static_cast<QQuickItem *>(shape), static_cast<QQuickItem *>(symbol) }) {
+        follow(item, &QQuickItem::visibleChanged);
+        follow(item, &QQuickItem::opacityChanged);
+        follow(item, &QQuickItem::parentChanged);
+    }
+    follow(symbol, &QQuickItem::zChanged);
+    watch.connections.append(
+        connect(symbol, &ZSymbol::effectChanged, this, &ZStylePainterRefit::watchedChanged));
+    watch.connections.append(
+        connect(symbol, &ZSymbol::pageChanged, this, &ZStylePainterRefit::watchedChanged));
+}
+
+void ZStylePainterRefit::unwatch(ZStyleShape *shape)
+{
+    const auto found = m_watches.find(shape);
+    if (found == m_watches.end())
+        return;
+    // Safe also when the shape or the symbol is gone: a connection ends with its sender.
+    for (const QMetaObject::Connection &connection : qAsConst(found.value().connections))
+        disconnect(connection);
+    m_watched.remove(shape);
+    if (m_watched.value(found.value().symbol) == shape)
+        m_watched.remove(found.value().symbol);
+    m_watches.erase(found);
+}
+
+void ZStylePainterRefit::watchedChanged()
+{
+    ZStyleShape *shape = m_watched.value(sender());
+    if (shape && m_index.contains(shape))
+        dropFromCovering(shape);
+}
+
+void ZStylePainterRefit::uncoverAll()
+{
+    const QHash<ZStyleShape *, Standing> hidden = std::exchange(m_hidden, {});
+    m_covering.clear();
+    m_reveal.clear();
+    while (!m_watches.isEmpty())
+        unwatch(m_watches.begin().key());
+    m_stack = nullptr;
+    m_changed.clear();
+    m_coverDue = false;
+    watchFrames(false);
+    const bool refitting = std::exchange(m_refitting, true);
+    for (auto it = hidden.cbegin(); it != hidden.cend(); ++it) {
+        if (m_index.contains(it.key()))
+            it.key()->updateView();
+    }
+    m_refitting = refitting;
+}
+
+void ZStylePainterRefit::shapeChanging(ZStyleShape *shape)
+{
+    // A hidden shape shows through its own refit.
+    if (!m_refitting)
+        dropFromCovering(shape);
+}
+
+void ZStylePainterRefit::dropFromCovering(ZStyleShape *shape)
+{
+    const bool wasHidden = m_hidden.remove(shape) > 0;
+    const bool wasCovering = m_covering.remove(shape) > 0;
+    if (!wasHidden && !wasCovering)
+        return;
+    unwatch(shape);
+    m_changed.insert(shape);
+    if (wasHidden)
+        m_reveal.insert(shape);
+    // Before the next frame: what a covering one alone covered shows, and a hidden one whose
+    // painter did not refit shows too.
+    m_coverDue = true;
+}
+
+void ZStylePainterRefit::checkCovering()
+{
+    ZPage *page = m_page.data();
+    // A blender on the page, or a translucent item above the symbols, covers nothing.
+    if (!m_view || !page || page->blender() || m_hidden.isEmpty() || !m_stack ||
+        !opaqueUpwards(m_stack)) {
+        uncoverAll();
+        return;
+    }
+    if (!m_coverDue)
+        return;
+    showDropped();
+    cover();
+}
+
+void ZStylePainterRefit::showDropped()
+{
+    const bool refitting = std::exchange(m_refitting, true);
+    for (ZStyleShape *shape : std::exchange(m_reveal, {})) {
+        ZStyleShape::ZPaint2D *painter = shape->existingPainter();
+        if (painter && !painter->isVisible() && m_index.contains(shape))
+            shape->updateView();
+    }
+    m_refitting = refitting;
+}
+
+void ZStylePainterRefit::watchFrames(bool watch)
+{
+    QQuickWindow *window = m_view ? m_view->window() : nullptr;
+    if (m_beforeFrame && (!watch || !window)) {
+        disconnect(m_beforeFrame);
+        m_beforeFrame = QMetaObject::Connection();
+    }
+    // Before every frame, on this thread, after the polish and before the scene is
+    // synchronised: what shows or hides here is in that frame.
+    if (watch && window && !m_beforeFrame)
+        m_beforeFrame =
+            connect(window, &QQuickWindow::afterAnimating, this, [this] { checkCovering(); });
 }
 
 int ZStylePainterRefit::immediateLimit()

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QVector>
 
@@ -14,6 +15,7 @@
 class QQuickItem;
 class ZPage;
 class ZStyleShape;
+class ZSymbol;
 
 // How the painters of styled shapes follow one page view's zoom and pan steps (a child object
 // of the view).
@@ -34,6 +36,21 @@ class ZStyleShape;
 // more than twice too coarse or too fine, renders anew. Grabs and exports render the whole
 // shape at their own scale and never use those pictures. Apart from shapes smaller than
 // detailSize(), both ways draw the same picture at rest.
+//
+// On a page of more than immediateLimit() styled shapes the settle also hides the painters of
+// shapes that the shapes stacked above them cover wholly (a page of many overlapping shapes
+// would otherwise render, and have Qt Quick sort into batches at every frame, thousands of
+// pictures that never show): a covering shape is a symbol's plain rectangle of the view's
+// page (axis-aligned, filled with an opaque solid brush, fully opaque and shown all the way up
+// to its symbol, no effect on the symbol, no blender on the page), its opaque part taken
+// a few screen pixels inside its outline; a shape is hidden when the opaque parts of the
+// covering shapes stacked above it cover its paint rectangle grown by as much. A hidden
+// painter renders nothing (a grab or an export shows it while it renders the whole shape). A
+// shape that changes (its box, style or place, which all refresh its painter; the visibility,
+// opacity, z, parent or effect of it or its symbol, which the refit follows; or its deletion)
+// counts neither as covering nor as hidden until the next settle, and before the next frame
+// the shapes it alone covered show again. The page therefore looks at rest as with every
+// painter shown.
 class ZEKRACORE_EXPORT ZStylePainterRefit : public QObject
 {
     Q_OBJECT
@@ -46,6 +63,16 @@ public:
     void remove(ZStyleShape *shape);
     // Whether painters still wait for their refit after the last step.
     bool pending() const;
+    // Whether the settle hid the shape's painter because shapes above it cover it.
+    bool hidesCovered(ZStyleShape *shape) const { return m_hidden.contains(shape); }
+    // How many painters are hidden so.
+    int coveredCount() const { return m_hidden.size(); }
+    // Whether the shape is hidden so with room to spare for a picture rendered at scale
+    // pixels per unit (a grab's): what covers it leaves no edge pixel of it to be seen there.
+    bool hidesCoveredAt(ZStyleShape *shape, double scale) const;
+    // Called by a shape before its painter refits for a reason of its own (a change of its
+    // box, style or place): such a shape is neither covering nor hidden until the next settle.
+    void shapeChanging(ZStyleShape *shape);
 
     // Tests change these: the number of styled shapes up to which painters refit at once, the
     // quiet time after which a gesture counts as settled, the main-thread work a frame may
@@ -65,8 +92,19 @@ public:
 private slots:
     // The view moved or zoomed (ZPageViewHost::connectViewMoves): a zoom or pan step.
     void viewChanged();
+    // A followed property of a covering or hidden shape or of its symbol changed.
+    void watchedChanged();
 
 private:
+    // What the covering of a shape relied on when it was computed: the shape's symbol, the
+    // item the symbols stack in, the symbol's z, and whether the shape showed plainly then.
+    struct Standing
+    {
+        ZSymbol *symbol = nullptr;
+        QQuickItem *stack = nullptr;
+        double z = 0;
+    };
+
     explicit ZStylePainterRefit(QQuickItem *view);
 
     void refitAll();
@@ -74,6 +112,50 @@ private:
     void nextBatch();
     void stop();
     std::vector<ZStyleShape *> shapes() const;
+
+    // The shape's standing on the page, or false when it takes no part in the covering (not a
+    // symbol's shape of the view's page, shown with an opacity under 1 or an effect on its
+    // symbol).
+    bool standing(ZStyleShape *shape, Standing *standing) const;
+    // Computes which shapes are covered (leaving out the changed ones) and shows or hides
+    // painters to match.
+    void cover();
+    // Shows every painter the covering hid and forgets the covering.
+    void uncoverAll();
+    // Counts the shape as changed: neither covering nor hidden until the next settle.
+    void dropFromCovering(ZStyleShape *shape);
+    // Before a frame: covers anew when a covering or hidden shape changed.
+    void checkCovering();
+    // Shows the painters of the changed shapes that were hidden.
+    void showDropped();
+    void watchFrames(bool watch);
+    // Follows the properties of the shape and its symbol that cover() relies on, or stops.
+    void watch(ZStyleShape *shape, ZSymbol *symbol);
+    void unwatch(ZStyleShape *shape);
+
+    // The shapes whose painters the covering hid and those that cover others, with their
+    // standing when it was computed; the shapes changed since (left out until the next
+    // settle).
+    QHash<ZStyleShape *, Standing> m_hidden;
+    QHash<ZStyleShape *, Standing> m_covering;
+    QSet<ZStyleShape *> m_changed;
+    // Changed shapes that were hidden, to show before the next frame.
+    QSet<ZStyleShape *> m_reveal;
+    // The followed shapes and symbols, each with its shape; for each followed shape its
+    // symbol and connections; the item the symbols stack in.
+    struct Watch
+    {
+        ZSymbol *symbol = nullptr;
+        QVector<QMetaObject::Connection> connections;
+    };
+    QHash<QObject *, ZStyleShape *> m_watched;
+    QHash<ZStyleShape *, Watch> m_watches;
+    QPointer<QQuickItem> m_stack;
+    // The margin of the last covering, in the stack's units.
+    double m_margin = 0;
+    bool m_coverDue = false;
+    bool m_refitting = false;
+    QMetaObject::Connection m_beforeFrame;
 
     QPointer<QQuickItem> m_view;
     QPointer<ZPage> m_page;

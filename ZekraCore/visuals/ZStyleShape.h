@@ -377,10 +377,12 @@ public:
 
     // The painter's switch: true (from construction) renders only the part of the shape the
     // page view shows, false the whole shape. end switches it off, begin on; both refit the
-    // painter, which repaints when its texture changes. Without a painter begin keeps the
-    // switch for the painter to come and end makes the painter (a grab or an export paints
-    // it, also under a hidden holder). The grabber and the exporters reach them as the
-    // shape's ZPartialRender.
+    // painter, which repaints when its texture changes. For a grab (ZGrabImage::
+    // wholeRenderScale()) a shape that the shapes above it cover with room to spare at the
+    // grab's scale (see ZStylePainterRefit) keeps its painter hidden and renders nothing.
+    // Without a painter begin keeps the switch for the painter to come and end makes the
+    // painter (a grab or an export paints it, also under a hidden holder). The grabber and the
+    // exporters reach them as the shape's ZPartialRender.
     Q_INVOKABLE void beginFullRender() override;
     Q_INVOKABLE void endFullRender() override;
     Q_INVOKABLE bool isFullRender() const override;

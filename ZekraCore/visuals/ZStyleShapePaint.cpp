@@ -9,6 +9,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/geometry/ZGeometry.h"
 #include "document/geometry/ZLineArrow.h"
+#include "runtime/ZGrabImage.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStampRandom.h"
@@ -276,6 +277,12 @@ ZStyleShape::ZPaint2D *ZStyleShape::ensurePainter()
     connect(this, &ZAbstractSymbolElement::symbolParentChanged, this,
             &ZStyleShape::onParentSymbolChanged, Qt::UniqueConnection);
     onParentSymbolChanged();
+    // Covered by the shapes above it on a large page: it renders when it shows (a grab or an
+    // export of the whole shape makes it render now).
+    if (m_fullRender && m_refit && m_refit->hidesCovered(this)) {
+        m_painter->setVisible(false);
+        return m_painter;
+    }
     refreshPainter();
     return m_painter;
 }
@@ -326,6 +333,8 @@ bool ZStyleShape::canvasVisible() const
 void ZStyleShape::setCanvasVisible(bool visible)
 {
     ensurePainter();
+    if (m_refit)
+        m_refit->shapeChanging(this);
     if (m_painter->isVisible() == visible)
         return;
     m_painter->setVisible(visible);
@@ -334,6 +343,9 @@ void ZStyleShape::setCanvasVisible(bool visible)
 
 void ZStyleShape::refreshPainter()
 {
+    // A change of the shape's own: it neither covers nor is covered until the view settles.
+    if (m_refit)
+        m_refit->shapeChanging(this);
     if (!m_painter)
         return;
     const bool changed = m_painter->updateViewGeometry();
@@ -347,12 +359,23 @@ void ZStyleShape::beginFullRender()
     if (!m_painter)
         return;
     m_painter->setFullRender(true);
+    // Back from a grab under shapes that cover it: hidden again, it renders when it shows.
+    if (m_refit && m_refit->hidesCovered(this)) {
+        m_painter->setVisible(false);
+        return;
+    }
     if (m_painter->updateViewGeometry())
         m_painter->update();
 }
 
 void ZStyleShape::endFullRender()
 {
+    const double grabScale = ZGrabImage::wholeRenderScale();
+    if (grabScale > 0 && m_painter && m_refit && m_refit->hidesCoveredAt(this, grabScale)) {
+        m_fullRender = false;
+        m_painter->setFullRender(false);
+        return;
+    }
     m_fullRender = false;
     if (!m_painter) {
         // What a grab or an export shows is painted, also under a hidden holder (a stage

@@ -15,14 +15,19 @@
 // Then the per-symbol costs beyond the smallest page and the ratios of the largest page to the
 // smallest. The symbols keep their size and spacing, so a larger page covers a larger stage:
 // at the fitted view every symbol is in view, at zoom 4 about the same number in each page.
+// Last, the same figures for a page as users fill one: as many filled, outlined rectangles as
+// the largest count, of 40 to 200 pixels a side, spread at random over an A3 page (1123 x 1587
+// at 96 dpi), overlapping one another many times over; there the drag moves the topmost
+// rectangle under the page's centre.
 // Usage: zekra_bench_large_page [RUNS] [COUNT...]   (5 runs, counts 1000 and 10000 by default)
 // Needs a display with OpenGL (xvfb-run); the shipped template library is read from
 // Template beside the program, else from ../library/Template of ZEKRA_TEST_SOURCE_DIR.
 // ZEKRA_BENCH_QUIET_MS sets how long the window must draw nothing to count as idle (400).
 // ZEKRA_BENCH_DETAIL_SIZE sets the size on the screen, in pixels, below which settled shapes
 // keep their pictures (ZStylePainterRefit::detailSize; 0 renders every shape in view anew).
-// For profiling one page: zekra_bench_large_page --write COUNT FILE writes a page, and
-// zekra_bench_large_page --measure COUNT FILE measures it once and prints a RESULT line;
+// For profiling one page: zekra_bench_large_page --write COUNT FILE writes a page (--write-spread
+// COUNT FILE the A3 page of spread rectangles), and zekra_bench_large_page --measure COUNT FILE
+// measures it once and prints a RESULT line (--measure-spread COUNT FILE for a spread page);
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
 // first frame (for a heap profiler's view of what the page holds there).
 // For the memory of many large shapes: zekra_bench_large_page --write-copies COUNT SIZE FILE
@@ -90,6 +95,10 @@ const int kViewHeight = 800;
 const double kCell = 40;
 const double kShapeWidth = 30;
 const double kShapeHeight = 24;
+// The A3 page of spread rectangles, at 96 dpi, and the rectangles' sides.
+const QSizeF kSpreadPage(1123, 1587);
+const double kSpreadSmallest = 40;
+const double kSpreadLargest = 200;
 
 double cpuSeconds()
 {
@@ -238,8 +247,58 @@ ZSymbol *largeRectangle(double size)
     return symbol;
 }
 
-// copySize above 0: copies of one rectangle of that size at one place instead of the grid.
-int writeDocument(int count, const QString &path, double copySize = 0)
+// The i-th rectangle of the spread page: its box on the page and its colours, from a fixed
+// sequence so that every run writes the same page.
+struct SpreadRectangle
+{
+    QRectF box;
+    QColor fill;
+    QColor outline;
+    double penWidth;
+};
+
+std::vector<SpreadRectangle> spreadRectangles(int count)
+{
+    std::vector<SpreadRectangle> list;
+    list.reserve(size_t(count));
+    quint32 state = 2463534242u;
+    const auto next = [&state]() {
+        // xorshift32: a fixed sequence, the same on every machine.
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return (state & 0xffffff) / double(0x1000000);
+    };
+    for (int i = 0; i < count; ++i) {
+        const double width = kSpreadSmallest + next() * (kSpreadLargest - kSpreadSmallest);
+        const double height = kSpreadSmallest + next() * (kSpreadLargest - kSpreadSmallest);
+        const double x = next() * (kSpreadPage.width() - width);
+        const double y = next() * (kSpreadPage.height() - height);
+        const QColor fill = QColor::fromHsv(int(next() * 360), 120 + int(next() * 120), 210);
+        const QColor outline = QColor::fromHsv(int(next() * 360), 200, 110);
+        list.push_back({ QRectF(x, y, width, height), fill, outline, 1 + double(i % 3) });
+    }
+    return list;
+}
+
+ZSymbol *spreadShape(const SpreadRectangle &spread)
+{
+    auto *shape = qobject_cast<ZStyleShape *>(
+        resource().createVisualByGuid(kRectangleGuid, QRectF(QPointF(0, 0), spread.box.size())));
+    if (!shape)
+        return nullptr;
+    shape->setPen(QPen(QBrush(spread.outline), spread.penWidth));
+    shape->setBrush(QBrush(spread.fill));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(shape, true);
+    return symbol;
+}
+
+enum class Layout { Grid, Copies, Spread };
+
+// Grid: styled shapes in the cells of a grid; Copies: copies of one rectangle of copySize at
+// one place; Spread: the A3 page of spread rectangles.
+int writeDocument(int count, const QString &path, Layout layout, double copySize = 0)
 {
     Core core;
     if (!core.start()) {
@@ -249,17 +308,24 @@ int writeDocument(int count, const QString &path, double copySize = 0)
     bool saved = false;
     if (document().create()) {
         ZStage *stage = document().mainStage();
-        stage->setSize(copySize > 0 ? QSizeF(copySize, copySize) : stageSize(count));
+        stage->setSize(layout == Layout::Copies       ? QSizeF(copySize, copySize)
+                           : layout == Layout::Spread ? kSpreadPage
+                                                      : stageSize(count));
         const int columns = gridColumns(count);
+        const std::vector<SpreadRectangle> spread =
+            layout == Layout::Spread ? spreadRectangles(count) : std::vector<SpreadRectangle>();
         bool added = true;
         for (int i = 0; i < count && added; ++i) {
-            ZSymbol *symbol = copySize > 0 ? largeRectangle(copySize) : styledShape(i);
+            ZSymbol *symbol = layout == Layout::Copies ? largeRectangle(copySize)
+                : layout == Layout::Spread             ? spreadShape(spread[size_t(i)])
+                                                       : styledShape(i);
             added = symbol != nullptr;
             if (!added)
                 break;
             const double margin = (kCell - kShapeWidth) / 2;
-            symbol->setPosition(copySize > 0
-                                    ? QPointF(0, 0)
+            symbol->setPosition(layout == Layout::Copies ? QPointF(0, 0)
+                                    : layout == Layout::Spread
+                                    ? spread[size_t(i)].box.topLeft()
                                     : QPointF((i % columns) * kCell + margin,
                                               (i / columns) * kCell + (kCell - kShapeHeight) / 2));
             symbol->setZ(i + 1);
@@ -426,7 +492,7 @@ void exitWhenAsked(const char *point, const Results &results)
     std::_Exit(0);
 }
 
-int measure(int count, const QString &path)
+int measure(int count, const QString &path, bool spread)
 {
     Core core;
     if (!core.start()) {
@@ -536,18 +602,29 @@ int measure(int count, const QString &path)
         results[QStringLiteral("zoom_4_cpu_s")] = median(zoomed);
         results[QStringLiteral("pan_cpu_s")] = median(pans);
 
-        // --- A selection drag of the rectangle nearest the stage's centre, at zoom 4 ---
+        // --- A selection drag at zoom 4: on the grid of the rectangle nearest the stage's
+        // centre, on the spread page of the topmost rectangle under the centre ---
         explorer->setPagePosition(4.0, centre);
         window.idle();
-        const int columns = gridColumns(count);
-        int cell = int(centre.y() / kCell) * columns + int(centre.x() / kCell);
-        cell -= cell % 3; // a rectangle
-        const QPointF cellCentre((cell % columns + 0.5) * kCell, (cell / columns + 0.5) * kCell);
-        const QPointF press = stage->mapToScene(cellCentre);
+        QPointF pressOnStage = centre;
+        QPointF topLeft;
+        if (spread) {
+            // The last rectangle written under the centre is the topmost there.
+            for (const SpreadRectangle &rectangle : spreadRectangles(count)) {
+                if (rectangle.box.contains(centre))
+                    topLeft = rectangle.box.topLeft();
+            }
+        } else {
+            const int columns = gridColumns(count);
+            int cell = int(centre.y() / kCell) * columns + int(centre.x() / kCell);
+            cell -= cell % 3; // a rectangle
+            pressOnStage = QPointF((cell % columns + 0.5) * kCell, (cell / columns + 0.5) * kCell);
+            topLeft = pressOnStage - QPointF(kShapeWidth / 2, kShapeHeight / 2);
+        }
+        const QPointF press = stage->mapToScene(pressOnStage);
         ZSymbol *dragged = nullptr;
-        const QPointF topLeft = cellCentre - QPointF(kShapeWidth / 2, kShapeHeight / 2);
         for (ZSymbol *symbol : stage->symbolChildren()) {
-            if (QLineF(symbol->position(), topLeft).length() < 1)
+            if (QLineF(symbol->position(), topLeft).length() < 0.01)
                 dragged = symbol;
         }
         const QPointF before = dragged ? dragged->position() : QPointF();
@@ -640,30 +717,45 @@ struct Row
     double perSymbolScale;
 };
 
+// Writes and measures each page: the grid pages of counts, then the spread page of the largest
+// count (its results under the key -count).
 int drive(int runs, const std::vector<int> &counts)
 {
     QTemporaryDir folder;
     zbench::removeOnInterrupt(folder.path());
     std::map<int, Results> medians;
-    for (int count : counts) {
-        const QString path = folder.filePath(QStringLiteral("page-%1.zis").arg(count));
-        if (!runChild({ QStringLiteral("--write"), QString::number(count), path }, nullptr)) {
-            std::fprintf(stderr, "bench: writing the document of %d symbols failed\n", count);
+    std::vector<int> pages = counts;
+    pages.push_back(-counts.back());
+    for (int page : pages) {
+        const bool spread = page < 0;
+        const int count = std::abs(page);
+        const QString kind = spread ? QStringLiteral("spread") : QStringLiteral("grid");
+        const QString path = folder.filePath(QStringLiteral("%1-%2.zis").arg(kind).arg(count));
+        if (!runChild({ spread ? QStringLiteral("--write-spread") : QStringLiteral("--write"),
+                        QString::number(count), path },
+                      nullptr)) {
+            std::fprintf(stderr, "bench: writing the %s page of %d symbols failed\n",
+                         qPrintable(kind), count);
             return 1;
         }
         std::map<QString, std::vector<double>> samples;
         for (int run = 0; run < runs; ++run) {
             Results results;
-            if (!runChild({ QStringLiteral("--measure"), QString::number(count), path }, &results))
-                std::fprintf(stderr, "bench: run %d of %d symbols reported a fault\n", run + 1,
-                             count);
+            if (!runChild(
+                    { spread ? QStringLiteral("--measure-spread") : QStringLiteral("--measure"),
+                      QString::number(count), path },
+                    &results))
+                std::fprintf(stderr,
+                             "bench: run %d of the %s page of %d symbols reported a fault\n",
+                             run + 1, qPrintable(kind), count);
             for (const auto &entry : results)
                 samples[entry.first].push_back(entry.second);
-            std::fprintf(stderr, "bench: %d symbols: run %d of %d done\n", count, run + 1, runs);
+            std::fprintf(stderr, "bench: %s page of %d symbols: run %d of %d done\n",
+                         qPrintable(kind), count, run + 1, runs);
         }
         for (const auto &entry : samples)
-            medians[count][entry.first] = median(entry.second);
-        Results &m = medians[count];
+            medians[page][entry.first] = median(entry.second);
+        Results &m = medians[page];
         m[QStringLiteral("rss_growth_mb")] =
             m[QStringLiteral("rss_page_mb")] - m[QStringLiteral("rss_empty_mb")];
     }
@@ -691,16 +783,22 @@ int drive(int runs, const std::vector<int> &counts)
 
     std::printf("large page: median of %d runs; %d x %d view; symbol cells %.0f x %.0f\n", runs,
                 kViewWidth, kViewHeight, kCell, kCell);
+    std::printf("grid pages: cells of the grid; spread: rectangles of %.0f-%.0f px on an A3 page "
+                "(%.0f x %.0f)\n",
+                kSpreadSmallest, kSpreadLargest, kSpreadPage.width(), kSpreadPage.height());
     std::printf("%-36s", "");
     for (int count : counts)
         std::printf(" %10d", count);
-    std::printf("   per symbol beyond %d    ratio %d/%d\n", counts.front(), counts.back(),
+    std::printf(" %10s", qPrintable(QStringLiteral("spread %1").arg(counts.back())));
+    std::printf("   grid per symbol beyond %d    ratio %d/%d\n", counts.front(), counts.back(),
                 counts.front());
     for (const Row &row : rows) {
         std::printf("%-36s", row.label);
         for (int count : counts)
             std::printf(" %7.1f %-2s", medians[count][QLatin1String(row.key)] * row.scale,
                         row.unit);
+        std::printf(" %7.1f %-2s", medians[-counts.back()][QLatin1String(row.key)] * row.scale,
+                    row.unit);
         const double first = medians[counts.front()][QLatin1String(row.key)];
         const double last = medians[counts.back()][QLatin1String(row.key)];
         if (row.perSymbolScale > 0 && counts.size() > 1 && counts.back() != counts.front()) {
@@ -717,6 +815,8 @@ int drive(int runs, const std::vector<int> &counts)
     std::printf("%-36s", "resident per symbol (own page)");
     for (int count : counts)
         std::printf(" %7.1f KB", medians[count][QStringLiteral("rss_growth_mb")] * 1024 / count);
+    std::printf(" %7.1f KB",
+                medians[-counts.back()][QStringLiteral("rss_growth_mb")] * 1024 / counts.back());
     std::printf("\n");
     return 0;
 }
@@ -777,11 +877,16 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 3 && args[0] == QStringLiteral("--write"))
-        return writeDocument(args[1].toInt(), args[2]);
+        return writeDocument(args[1].toInt(), args[2], Layout::Grid);
+    if (args.size() == 3 && args[0] == QStringLiteral("--write-spread"))
+        return writeDocument(args[1].toInt(), args[2], Layout::Spread);
     if (args.size() == 4 && args[0] == QStringLiteral("--write-copies"))
-        return writeDocument(args[1].toInt(), args[3], std::max(1.0, args[2].toDouble()));
+        return writeDocument(args[1].toInt(), args[3], Layout::Copies,
+                             std::max(1.0, args[2].toDouble()));
     if (args.size() == 3 && args[0] == QStringLiteral("--measure"))
-        return measure(args[1].toInt(), args[2]);
+        return measure(args[1].toInt(), args[2], false);
+    if (args.size() == 3 && args[0] == QStringLiteral("--measure-spread"))
+        return measure(args[1].toInt(), args[2], true);
     if (args.size() == 4 && args[0] == QStringLiteral("--grab"))
         return grab(args[1], args[2], args[3].toDouble());
 
@@ -794,5 +899,6 @@ int main(int argc, char **argv)
     if (counts.empty())
         counts = { 1000, 10000 };
     std::sort(counts.begin(), counts.end());
+    counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
     return drive(runs, counts);
 }

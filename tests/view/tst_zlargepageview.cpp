@@ -3,7 +3,9 @@
 // view repaints sharp at most once while painters of shapes out of view never paint and are
 // hidden. The settled picture and a grab of the stage equal those of painters that refit at
 // every step. Shapes smaller on the screen than the detail size keep their pictures at a zoom
-// step; those that grow past it render sharp.
+// step; those that grow past it render sharp. Shapes that an opaque rectangle above them
+// covers are hidden at the settle and paint nothing; a change that could let them show brings
+// them back in the next frame.
 #include "ZPageViewFixture.h"
 #include "ZTestCompare.h"
 #include "ZTestPictures.h"
@@ -35,6 +37,9 @@ const int kWait = 20000;
 const int kDeferredLimit = 100;
 // Long enough that no settle falls between the steps of a gesture.
 const int kGestureDelay = 60000;
+
+// What happens to the rectangle lying over part of the grid.
+enum class LidChange { None, Moved, Translucent, SymbolOpacity, Hidden, Lowered, Deleted };
 
 // A colour per cell, so that a painter showing the wrong part or scale shows in the picture.
 QColor cellColour(int column, int row)
@@ -310,6 +315,110 @@ private slots:
         }
         QVERIFY(!deferredGrab.isNull());
         QCOMPARE(ZTestPictures::differingPixels(deferredGrab, directGrab, 1), 0);
+    }
+
+    // An opaque rectangle over part of the grid: the cells it covers are hidden at the settle
+    // and paint nothing at the next one, nor for a grab of the stage, while the window and the
+    // grab show the same as with every painter refitted. After a change to the rectangle, one
+    // frame later, the window and the grab again show the same as painters refitted at once.
+    void coveredShapesHidden_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("unchanged") << int(LidChange::None);
+        QTest::newRow("moved away") << int(LidChange::Moved);
+        QTest::newRow("fill made translucent") << int(LidChange::Translucent);
+        QTest::newRow("symbol made translucent") << int(LidChange::SymbolOpacity);
+        QTest::newRow("hidden") << int(LidChange::Hidden);
+        QTest::newRow("lowered below the grid") << int(LidChange::Lowered);
+        QTest::newRow("deleted") << int(LidChange::Deleted);
+    }
+
+    void coveredShapesHidden()
+    {
+        QFETCH(int, change);
+        QVERIFY(addGrid());
+        const QRectF lidRect(0, 0, 180, 170);
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        m_fixture.stage()->appendSymbol(lid);
+        ZStyleShape *lidShape = ZPageViewFixture::shapeOf(lid);
+        QVERIFY(lidShape);
+        const QPointF offset(100, 100);
+        settleAt(1.0, offset);
+
+        // Well inside the lid, and well clear of it.
+        QVector<int> covered;
+        QVector<int> clear;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            if (lidRect.contains(m_cells.at(i).adjusted(-20, -20, 20, 20)))
+                covered.append(i);
+            else if (!lidRect.intersects(m_cells.at(i).adjusted(-3, -3, 3, 3)) && showsInView(i))
+                clear.append(i);
+        }
+        QVERIFY(covered.size() > 50);
+        for (int i : qAsConst(covered))
+            QVERIFY2(!m_shapes.at(i)->painter()->isVisible(), qPrintable(QString::number(i)));
+        for (int i : qAsConst(clear))
+            QVERIFY(m_shapes.at(i)->painter()->isVisible());
+        const QVector<int> before = paintCounts();
+        settleAt(1.25, offset);
+        const QVector<int> after = paintCounts();
+        for (int i : qAsConst(covered))
+            QCOMPARE(after.at(i), before.at(i));
+
+        switch (LidChange(change)) {
+        case LidChange::None:
+            break;
+        case LidChange::Moved:
+            lid->setPosition(QPointF(500, 300));
+            break;
+        case LidChange::Translucent:
+            lidShape->setBrush(QBrush(QColor(30, 90, 160, 120)));
+            break;
+        case LidChange::SymbolOpacity:
+            lid->setOpacity(0.5);
+            break;
+        case LidChange::Hidden:
+            lid->setVisible(false);
+            break;
+        case LidChange::Lowered:
+            lid->setZ(0);
+            break;
+        case LidChange::Deleted:
+            delete lid;
+            break;
+        }
+        QVERIFY(waitForFrame(m_fixture.window()));
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage deferred = m_fixture.grabWindow();
+        QVERIFY(!refitPending());
+        const QVector<int> beforeGrab = paintCounts();
+        const QImage deferredGrab = grabStage();
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        if (LidChange(change) == LidChange::None) {
+            const QVector<int> afterGrab = paintCounts();
+            for (int i : qAsConst(covered)) {
+                QCOMPARE(afterGrab.at(i), beforeGrab.at(i));
+                QVERIFY(!m_shapes.at(i)->painter()->isVisible());
+            }
+        }
+
+        ZStylePainterRefit::setImmediateLimit(INT_MAX);
+        m_fixture.showPage(1.0, offset);
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage(1.25, offset);
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage immediate = m_fixture.grabWindow();
+        const QImage immediateGrab = grabStage();
+        QVERIFY(!deferredGrab.isNull());
+        QCOMPARE(ZTestPictures::differingPixels(deferredGrab, immediateGrab, 1), 0);
+        QVERIFY(!deferred.isNull());
+        m_fixture.saveScreenshot(
+            deferred,
+            QStringLiteral("largepage-covered-") +
+                QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        QCOMPARE(ZTestPictures::differingPixels(deferred, immediate, 1), 0);
     }
 
 private:
