@@ -104,6 +104,8 @@ private:
     // import's step.
     void endPlacing(Placing &placing, const QString &reason = QString());
     void addPlaced(Placing &placing);
+    // Adds a large point file's places as one point layer named name, as the import's step.
+    void addPointLayer(Placing &placing, const QString &name);
     // The part of its last stage an import has done, 0 to 100.
     void setPlaced(const std::shared_ptr<ZGeoProgress> &progress, int percent);
     // Says on the information line that the import succeeded and selects what it added (the
