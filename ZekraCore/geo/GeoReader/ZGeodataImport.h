@@ -67,7 +67,9 @@ public:
     // label per feature with a textField value (ZMapLabels: 9 points, regular, right of its
     // point). Lines and areas are grouped under a symbol named after the layer, placed below
     // the label groups already on the sheet; markers and labels under a label group above
-    // them, named after the layer (with " 注记" when both groups are made). A new map sheet is
+    // them, named after the layer (with " 注记" when both groups are made). A point file of a
+    // thousand places or more becomes one point layer symbol instead (ZMapPointLayer, named
+    // after the layer), which draws every marker and label. A new map sheet is
     // named by its page ("地图1"). Features with the same mergeField value become one. True
     // when the import started; a missing file or a file without projection is a failed
     // import, and without a design page nothing starts. A first layer without features fails
