@@ -28,6 +28,8 @@ constexpr QLatin1String BarChart("7B4B524C-4F25-4304-99D2-1AD8716D7257");
 constexpr QLatin1String SplineChart("F0B2E0C5-0906-433E-B5E6-01BE078F22A6");
 // The thematic map: regions coloured by their values.
 constexpr QLatin1String ThematicMap("75DE98C4-8A3C-4EF8-9861-9441665981A9");
+// The point layer of a map sheet: the markers and labels of a large point import.
+constexpr QLatin1String MapPointLayer("C5FF762D-E27F-4468-BC97-A2FDFCA99F4F");
 // The scale bar of a map.
 constexpr QLatin1String ScaleBar("0BE43826-A3BA-434C-9562-9F8B6C6551DC");
 // The rectangle shape.

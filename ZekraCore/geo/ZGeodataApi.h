@@ -100,6 +100,7 @@
     X(OGR_G_Transform)                                                                             \
     X(OGR_L_GetExtent)                                                                             \
     X(OGR_L_GetExtentEx)                                                                           \
+    X(OGR_L_GetFeatureCount)                                                                       \
     X(OGR_L_GetGeomType)                                                                           \
     X(OGR_L_GetLayerDefn)                                                                          \
     X(OGR_L_GetName)                                                                               \

@@ -82,6 +82,7 @@
 #define OGR_G_Transform (zekraGeodata().OGR_G_Transform)
 #define OGR_L_GetExtent (zekraGeodata().OGR_L_GetExtent)
 #define OGR_L_GetExtentEx (zekraGeodata().OGR_L_GetExtentEx)
+#define OGR_L_GetFeatureCount (zekraGeodata().OGR_L_GetFeatureCount)
 #define OGR_L_GetGeomType (zekraGeodata().OGR_L_GetGeomType)
 #define OGR_L_GetLayerDefn (zekraGeodata().OGR_L_GetLayerDefn)
 #define OGR_L_GetName (zekraGeodata().OGR_L_GetName)

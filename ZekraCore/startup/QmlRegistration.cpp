@@ -56,6 +56,7 @@
 #include "geo/MapStage/ZMapBorderBase.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/MapStage/ZSpatialScaleBar.h"
 #include "geo/ZMapEditor.h"
@@ -249,6 +250,7 @@ void registerQmlTypes()
     qmlRegisterType<ZMapGrid>(kUri, 1, 0, "ZMapGrid");
     qmlRegisterType<ZMapBorderBase>(kUri, 1, 0, "ZMapBorderBase");
     qmlRegisterType<ZMapDecoration>(kUri, 1, 0, "ZMapDecoration");
+    qmlRegisterType<ZMapPointLayer>(kUri, 1, 0, "ZMapPointLayer");
     qmlRegisterType<ZSpatialScaleBar>(kUri, 1, 0, "ZSpatialScaleBar");
     // The style property's type, so QML can assign a chart style declared inline.
     qmlRegisterAnonymousType<ZChartStyle>(kUri, 1);

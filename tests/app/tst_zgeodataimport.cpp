@@ -19,6 +19,7 @@
 #include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/GeoReader/ZGeodataImport.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -551,10 +552,10 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices_data()
     QTest::newRow("cancelled while placing") << true;
 }
 
-// A vector file of thousands of named points: after the conversion its markers and labels are
-// made a slice at a time, the bar going on from the conversion's part to the end and never
-// back. "取消" while they are made leaves the sheet, the history and the temporary folder as
-// they were.
+// A vector file of thousands of named points: after the conversion its places and labels are
+// read into a point layer a slice at a time, the bar going on from the conversion's part to the
+// end and never back. "取消" while they are made leaves the sheet, the history and the temporary
+// folder as they were.
 void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
 {
     QFETCH(bool, cancelled);
@@ -639,11 +640,11 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     } else {
         QCOMPARE(statusText(), QStringLiteral("已导入 many.geojson"));
         QCOMPARE(history().undoStack()->count(), steps + 1);
-        // One group holding every marker and label.
+        // One point layer drawing every marker and label.
         QCOMPARE(map->symbolChildrenCount(), 1);
-        auto *group = qobject_cast<ZPage *>(map->symbolChildren().constFirst()->visual());
-        QVERIFY(group);
-        QCOMPARE(group->symbolChildrenCount(), 2 * kCount);
+        auto *layer = qobject_cast<ZMapPointLayer *>(map->symbolChildren().constFirst()->visual());
+        QVERIFY(layer);
+        QCOMPARE(layer->pointCount(), kCount);
     }
 }
 

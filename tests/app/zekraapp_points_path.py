@@ -9,7 +9,8 @@ would:
    and their labels; meanwhile the progress box's bar is looked at every 50 ms: it moves in
    proportion to the work, so until it is full no stretch of more than a fifth of the time
    the box shows passes without the bar moving (once full, the box stays while the page draws
-   its first picture of the new symbols; that time is printed);
+   its first picture of the new symbols; that time is printed; a box shown for less than a
+   second gives too few samples to judge, and its figures are printed only);
 3. Ctrl+Z takes the whole import away in one step (the page shows as before it), Ctrl+Y brings
    it back;
 4. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program (that a saved
@@ -53,6 +54,10 @@ DARK_TOLERANCE = 60
 LONGEST_STILL = 0.2
 # How often the bar is looked at, in seconds.
 SAMPLE = 0.05
+# The bar's stretches are judged when the box showed at least this long (seconds): a shorter
+# import gives too few samples, and none of its stretches is long enough for a user to see the
+# bar stop.
+SHORTEST_JUDGED = 1.0
 # The import of 50,000 places on a loaded machine.
 IMPORT_TIMEOUT = deadline(240)
 
@@ -72,9 +77,10 @@ def bar_state(screen, row):
     return done + rest >= TRACK[2] // 2, done
 
 
-def watch_bar(screen, app, main):
+def watch_bar(screen, app, main, page, empty):
     """Looks at the bar from now until the box has gone; gives the samples (time, done) while
-    it showed, and the time it went."""
+    it showed, and the time it went. An import that ended behind the closing dialog shows no
+    box: the page holding more than the picture empty gives no samples."""
     row = track_row(main)
     start = time.monotonic()
     samples = []
@@ -86,6 +92,8 @@ def watch_bar(screen, app, main):
         if shown:
             samples.append((now, done))
         elif samples:
+            return samples, now
+        elif not pixels_nearly_equal(screen.grab(area_box(page)), empty):
             return samples, now
         elif now - start > STEP_TIMEOUT:
             fail("the import showed no progress box", app.end())
@@ -100,7 +108,7 @@ def longest_still(samples, end):
     showed full)."""
     longest = 0.0
     since, length = samples[0]
-    full = None
+    full = since if length >= FULL else None
     for at, done in samples[1:]:
         if done != length:
             longest = max(longest, at - since)
@@ -125,27 +133,33 @@ def points_path(program, document, folders, files, output_folder, screen):
         geodata.import_through_menu(screen, app, main, files["places"])
         geodata.choose_label_field(screen, app, main)
         began = time.monotonic()
-        samples, went = watch_bar(screen, app, main)
+        samples, went = watch_bar(screen, app, main, page, empty)
         if not wait_settled(screen, area_box(page), app, IMPORT_TIMEOUT):
             fail("the page did not settle after the import", app.end())
         settled = time.monotonic()
         save_screenshot(screen, output_folder, "points.png")
-        total = went - samples[0][0]
-        still, full = longest_still(samples, went)
-        lengths = sorted({done for _at, done in samples})
-        print("import of %d places: box shown %.1f s, page settled %.1f s after OK; %d samples, "
-              "%d lengths of the bar, longest still before full %.1f s (%.0f %%), full for "
-              "%s s while the page draws"
-              % (COUNT, total, settled - began, len(samples), len(lengths), still,
-                 100 * still / max(total, 1e-6), "-" if full is None else "%.1f" % full),
-              flush=True)
-        print("bar: " + " ".join("%.1f:%d" % (at - samples[0][0], done) for at, done in samples
-                                 [::max(1, len(samples) // 40)]), flush=True)
-        if still > LONGEST_STILL * total:
-            fail("the bar held still for %.1f s of the import's %.1f s" % (still, total),
-                 app.end())
-        if full is None:
-            fail("the bar was never seen full", app.end())
+        if not samples:
+            # Ended behind the closing dialog: nothing of the bar to judge.
+            print("import of %d places: ended before its box could be seen, page settled %.1f s "
+                  "after OK" % (COUNT, settled - began), flush=True)
+        else:
+            total = went - samples[0][0]
+            still, full = longest_still(samples, went)
+            lengths = sorted({done for _at, done in samples})
+            print("import of %d places: box shown %.1f s, page settled %.1f s after OK; %d "
+                  "samples, %d lengths of the bar, longest still before full %.1f s (%.0f %%), "
+                  "full for %s s while the page draws"
+                  % (COUNT, total, settled - began, len(samples), len(lengths), still,
+                     100 * still / max(total, 1e-6), "-" if full is None else "%.1f" % full),
+                  flush=True)
+            print("bar: " + " ".join("%.1f:%d" % (at - samples[0][0], done)
+                                     for at, done in samples[::max(1, len(samples) // 40)]),
+                  flush=True)
+            if total >= SHORTEST_JUDGED and still > LONGEST_STILL * total:
+                fail("the bar held still for %.1f s of the import's %.1f s" % (still, total),
+                     app.end())
+            if full is None:
+                fail("the bar was never seen full", app.end())
         if pixels_nearly_equal(screen.grab(area_box(page)), empty):
             fail("the import added nothing to the page", app.end())
 

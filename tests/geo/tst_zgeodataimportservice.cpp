@@ -14,15 +14,18 @@
 #include "document/ZStage.h"
 #include "document/ZSymbol.h"
 #include "document/ZSymbolVisual.h"
+#include "editing/ZCairoPdfDevice.h"
 #include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZPageExporter.h"
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapLabelStyleCommand.h"
 #include "geo/MapStage/ZMapLabels.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/Categorize/ZSubCategorize.h"
 #include "resource/ZResource.h"
@@ -33,12 +36,14 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonObject>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QRegularExpression>
@@ -265,6 +270,7 @@ private slots:
     void vectorShapesAndLabels();
     void vectorWithoutShapesOrLabels();
     void pointImportSavesAndOpensAsItWas();
+    void largePointImportIsOneLayer();
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
@@ -857,6 +863,169 @@ void TestZGeodataImportService::pointImportSavesAndOpensAsItWas()
 // map area is hidden (not cut); a zoom that leaves room shows it again, each label keeping its
 // size and its offset from its point. Lines and areas imported later go below the labels and
 // markers of earlier imports.
+// A large point file becomes one point layer: one symbol drawing every marker and label, one
+// undo step, the labels laid out by the sheet's collision rule, the points following the
+// extent, and a saved document opening with the same points.
+void TestZGeodataImportService::largePointImportIsOneLayer()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    map->setMapMargin(0);
+    ZMapDecoration *decoration = map->mapDecoration();
+    decoration->clearMapGrid(true);
+    auto *graticule = new ZMapGrid(map, QStringLiteral("Graticule"));
+    graticule->setXInterval(0.25);
+    graticule->setYInterval(0.25);
+    decoration->appendMapGrid(graticule);
+
+    // Places scattered over the sheet's extent (point 51 at a known place); the rest lie east
+    // of it, off the map.
+    constexpr int kCount = 2000;
+    QList<Row> rows;
+    quint32 seed = 4242;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(range));
+    };
+    for (int i = 0; i < kCount; ++i) {
+        const int x = i == 51 ? 404950 : 401000 + next(198000) + (i < 300 ? 0 : 300000);
+        const int y = i == 51 ? 5694050 : 5501000 + next(198000);
+        rows << Row { QStringLiteral("POINT (%1 %2)").arg(x).arg(y).toUtf8(),
+                      QByteArray("P") + QByteArray::number(i),
+                      i % 7 == 3 ? QByteArray() : QStringLiteral("地点%1号").arg(i).toUtf8() };
+    }
+    const QString path = file(QStringLiteral("many.shp"));
+    QVERIFY(writeShapefile(path, 32633, wkbPoint, rows));
+    history().addShapeFile(QUrl::fromLocalFile(path), true, QStringLiteral("name"),
+                           QStringLiteral("label"));
+    QTRY_COMPARE_WITH_TIMEOUT(hidden(), 1, kImportTimeout);
+    QVERIFY2(importTips().isEmpty(), qPrintable(importTips().join(QLatin1Char('\n'))));
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(map->symbolChildrenCount(), 1);
+    ZSymbol *symbol = map->symbolChildren().constFirst();
+    auto *layer = qobject_cast<ZMapPointLayer *>(symbol->visual());
+    QVERIFY(layer);
+    QCOMPARE(symbol->name(), QStringLiteral("many"));
+    QCOMPARE(layer->pointCount(), kCount);
+    QCOMPARE(layer->points().at(51).projected, QPointF(404950, 5694050));
+    QCOMPARE(layer->points().at(3).label, QString());
+    QCOMPARE(layer->points().at(4).label, QStringLiteral("地点4号"));
+
+    // The collision rule: a shown label lies inside the map area and meets no grid label, no
+    // other shown label and no marker but its own.
+    auto checkLayout = [&](const char *when) {
+        const QList<QRectF> gridLabels = decoration->gridLabelAreas();
+        const QRectF area = map->mapContentRect();
+        QList<QRectF> shown;
+        for (int i = 0; i < kCount; ++i) {
+            if (!layer->labelShown(i))
+                continue;
+            const QPointF point = layer->placeOn(map, i);
+            const QRectF box = layer->labelAt(i, point);
+            QVERIFY2(!box.isEmpty() && area.contains(box), when);
+            for (const QRectF &grid : gridLabels)
+                QVERIFY2(!box.intersects(grid), when);
+            for (const QRectF &other : qAsConst(shown))
+                QVERIFY2(!box.intersects(other), when);
+            for (int k = 0; k < kCount; ++k) {
+                const QRectF marker = ZMapPointLayer::markerAt(layer->placeOn(map, k));
+                QVERIFY2(k == i || !box.intersects(marker), when);
+            }
+            shown << box;
+        }
+        QVERIFY2(shown.size() > 20 && shown.size() < kCount,
+                 qPrintable(QStringLiteral("%1: %2 shown").arg(when).arg(shown.size())));
+        QCOMPARE(decoration->keptClear().size(), shown.size());
+    };
+    checkLayout("after the import");
+
+    // The points follow the extent: zoomed in, each stands at its projected place and more
+    // labels find room.
+    const int before = layer->shownLabelCount();
+    map->setSpatialPosition(QRectF(400000, 5700000, 100000, -100000));
+    QVERIFY(near(layer->placeOn(map, 51), map->spatial2Stage(QPointF(404950, 5694050)), 1e-9));
+    QCOMPARE(symbol->position(), QPointF(0, 0));
+    checkLayout("zoomed in");
+    QVERIFY(layer->shownLabelCount() != before);
+
+    // What the layer paints: a marker's light cyan at a point inside the map area.
+    QImage picture(int(map->width()), int(map->height()), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        layer->draw(&painter, QRectF(0, 0, map->width(), map->height()));
+    }
+    int inside = -1;
+    for (int i = 0; i < kCount && inside < 0; ++i) {
+        if (map->mapContentRect().adjusted(10, 10, -10, -10).contains(layer->placeOn(map, i)))
+            inside = i;
+    }
+    QVERIFY(inside >= 0);
+    const QPoint centre = layer->placeOn(map, inside).toPoint();
+    QVERIFY(ZTestCompare::nearRgb(picture.pixelColor(centre), QColor(128, 200, 200), 2));
+
+    // Exported, the shown labels are text in the PDF and the markers vectors (no picture); a
+    // PNG shows the markers.
+    QString shownLabel;
+    for (int i = 0; i < kCount && shownLabel.isEmpty(); ++i)
+        shownLabel = layer->labelShown(i) ? layer->points().at(size_t(i)).label : QString();
+    const QString pdf = file(QStringLiteral("layer.pdf"));
+    {
+        QFile out(pdf);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        ZCairoPdfDevice device(&out);
+        device.setPageSize(map->size() * 72.0 / 96.0);
+        QPainter painter(&device);
+        ZPageExporter::paintPage(&painter, map, {});
+        painter.end();
+        QVERIFY(device.finish());
+    }
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    QVERIFY(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QVERIFY2(text.contains(shownLabel), qPrintable(shownLabel + QStringLiteral(" not in ") + text));
+    QProcess pdfimages;
+    pdfimages.start(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf });
+    QVERIFY(pdfimages.waitForFinished(60000));
+    QCOMPARE(pdfimages.readAllStandardOutput().trimmed().split('\n').size(), 2);
+    QImage exported(map->size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    exported.fill(Qt::white);
+    {
+        QPainter painter(&exported);
+        ZPageExporter::paintPage(&painter, map, {});
+    }
+    QVERIFY(ZTestCompare::nearRgb(exported.pixelColor(centre), QColor(128, 200, 200), 8));
+
+    stack()->undo();
+    QCOMPARE(map->symbolChildrenCount(), 0);
+    stack()->redo();
+    QCOMPARE(map->symbolChildrenCount(), 1);
+
+    // The layer goes with the document: what it held is kept for the comparison.
+    const std::vector<ZMapPointLayer::Point> imported = layer->points();
+    const int shownBefore = layer->shownLabelCount();
+    const QUrl saved = QUrl::fromLocalFile(file(QStringLiteral("layer.zis")));
+    QVERIFY(document().save(saved));
+    document().close();
+    QVERIFY(document().open(saved));
+    ZMapStage *reopened = nullptr;
+    for (ZSymbol *child : mainStage()->symbolChildren())
+        reopened = mapOf(child) ? mapOf(child) : reopened;
+    QVERIFY(reopened);
+    QCOMPARE(reopened->symbolChildrenCount(), 1);
+    auto *again = qobject_cast<ZMapPointLayer *>(reopened->symbolChildren().constFirst()->visual());
+    QVERIFY(again);
+    QCOMPARE(again->pointCount(), kCount);
+    for (int i : { 0, 3, 51, kCount - 1 }) {
+        QCOMPARE(again->points().at(i).projected, imported.at(i).projected);
+        QCOMPARE(again->points().at(i).label, imported.at(i).label);
+    }
+    QVERIFY(near(again->placeOn(reopened, 51), reopened->spatial2Stage(QPointF(404950, 5694050)),
+                 1e-9));
+    QCOMPARE(again->shownLabelCount(), shownBefore);
+}
+
 void TestZGeodataImportService::labelsShowWhereTheyFit()
 {
     ZMapStage *map = enterUtmSheet();

@@ -712,6 +712,20 @@ QRectF getVectorFileExtent(const QString &path)
     return QRectF(minX, maxY, maxX - minX, -(maxY - minY));
 }
 
+qint64 vectorFilePointCount(const QString &path)
+{
+    Dataset dataset(openDataset(path, GDAL_OF_VECTOR, false));
+    if (!dataset || GDALDatasetGetLayerCount(dataset.get()) < 1)
+        return -1;
+    OGRLayerH layer = GDALDatasetGetLayer(dataset.get(), 0);
+    if (!layer)
+        return -1;
+    const OGRwkbGeometryType type = wkbFlatten(OGR_L_GetGeomType(layer));
+    if (type != wkbPoint && type != wkbMultiPoint)
+        return -1;
+    return OGR_L_GetFeatureCount(layer, TRUE);
+}
+
 QString getVectorFileProjection(const QString &path)
 {
     Dataset dataset(openDataset(path, GDAL_OF_VECTOR, false));

@@ -78,3 +78,6 @@ ZEKRACORE_EXPORT QRectF getVectorFileExtent(const QString &path);
 // The pretty WKT of the first layer's spatial reference; empty when the file does not open,
 // has no layer or its first layer has no spatial reference.
 ZEKRACORE_EXPORT QString getVectorFileProjection(const QString &path);
+// The number of features of the first layer of a vector file whose geometries are points (or
+// multi-points); -1 for any other file.
+ZEKRACORE_EXPORT qint64 vectorFilePointCount(const QString &path);

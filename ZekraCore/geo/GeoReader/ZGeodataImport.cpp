@@ -18,6 +18,7 @@
 #include "geo/GeoReader/ZGeoUtil.h"
 #include "geo/GeoReader/ZShpReader.h"
 #include "geo/MapStage/ZMapLabels.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
 #include "resource/ZResource.h"
@@ -37,6 +38,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
@@ -83,9 +85,18 @@ constexpr int kConvertShare = 90;
 // The work of a vector import, in units of about the time one feature takes to convert: making
 // a point's marker or a line's or area's shape takes about one unit, a label (a text laid out
 // as an outline) about six. The bar gives each part its share of the whole.
-constexpr int kConvertCost = 1;
-constexpr int kShapeCost = 1;
-constexpr int kLabelCost = 6;
+constexpr double kConvertCost = 1;
+constexpr double kShapeCost = 1;
+constexpr double kLabelCost = 6;
+// A point file of this many places or more goes into one point layer (ZMapPointLayer) that
+// draws every marker and label, rather than two symbols per place: symbols of their own would
+// cost each place kilobytes and the page tens of thousands of items. Smaller files keep a
+// symbol per marker and label, which the user can edit one by one.
+constexpr qint64 kLayerFrom = 1000;
+// In the same units: reading a converted place into a point layer, and its label's width with
+// the labels' layout.
+constexpr double kLayerPointCost = 0.25;
+constexpr double kLayerLabelCost = 0.25;
 // Time for a frame with the full bar before the import's symbols go onto the page.
 constexpr int kFullBarMs = 50;
 // A held import looks this often whether it was cancelled or released.
@@ -279,6 +290,8 @@ struct ZGeodataImport::Request
     bool needShape = false;
     QString mergeField;
     QString textField;
+    // Points go into one point layer (a large point file).
+    bool asLayer = false;
     // Shared with the worker: its percent, and the user's cancel.
     std::shared_ptr<ZGeoProgress> progress;
 };
@@ -362,8 +375,11 @@ bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString
     fields.needShape = needShape;
     fields.mergeField = mergeField;
     fields.textField = textField;
-    const int placing = (needShape ? kShapeCost : 0) + (textField.isEmpty() ? 0 : kLabelCost);
-    const int share = 100 * kConvertCost / (kConvertCost + placing);
+    fields.asLayer = vectorFilePointCount(path) >= kLayerFrom;
+    const double placing = fields.asLayer
+        ? kLayerPointCost + (textField.isEmpty() ? 0 : kLayerLabelCost)
+        : (needShape ? kShapeCost : 0) + (textField.isEmpty() ? 0 : kLabelCost);
+    const int share = qRound(100 * kConvertCost / (kConvertCost + placing));
     const Request request = startRequest(path, page, sourceWkt, fields, share);
     const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoVector(
@@ -523,6 +539,11 @@ struct ZGeodataImport::Placing
     LooseSymbols points { true };
     LooseSymbols labels { true };
     ZMapLabelStyle labelStyle;
+    // A point layer's places and label widths, when the points go into one.
+    bool asLayer = false;
+    std::vector<ZMapPointLayer::Point> layerPoints;
+    QVector<float> layerWidths;
+    std::unique_ptr<QFontMetricsF> layerMetrics;
 };
 
 void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const QString &path,
@@ -575,6 +596,18 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
     placing->features.reserve(features.size());
     for (ZGRFeature *feature : features)
         placing->features.emplace_back(feature);
+    // A point layer only holds points: a file that has other geometries too gets symbols.
+    placing->asLayer =
+        request.asLayer &&
+        std::all_of(features.cbegin(), features.cend(), [](const ZGRFeature *feature) {
+            return feature && feature->geometry() && feature->geometry()->basicType() == 1;
+        });
+    if (placing->asLayer) {
+        placing->layerPoints.reserve(features.size());
+        placing->layerWidths.reserve(features.size());
+        placing->layerMetrics.reset(
+            new QFontMetricsF(ZMapPointLayer::labelFont(placing->labelStyle)));
+    }
     setPlaced(request.progress, 0);
     placeSlice(placing);
 }
@@ -610,6 +643,15 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     slice.start();
     do {
         const std::unique_ptr<ZGRFeature> feature = std::move(placing->features[placing->next++]);
+        if (placing->asLayer) {
+            // The place in the sheet's projected units and the label with its width.
+            const QString text = request.textField.isEmpty()
+                ? QString()
+                : QString::fromUtf8(feature->getString(request.textField.toUtf8()));
+            placing->layerPoints.push_back({ feature->geometry()->center(), text });
+            placing->layerWidths.append(ZMapPointLayer::labelWidth(*placing->layerMetrics, text));
+            continue;
+        }
         if (request.needShape) {
             ZSymbol *shape =
                 createFeatureShapeSymbol(feature.get(), placing->map, request.mergeField);
@@ -654,6 +696,8 @@ void ZGeodataImport::addPlaced(Placing &placing)
     endWait(request.progress);
     ZMapStage *map = placing.map;
     const QString layerName = QString::fromUtf8(placing.layer->name());
+    if (placing.asLayer)
+        return addPointLayer(placing, layerName);
     ZSymbol *shapeGroup = nullptr;
     const QList<ZSymbol *> shapeSymbols = placing.shapes.take();
     if (!shapeSymbols.isEmpty()) {
@@ -694,6 +738,37 @@ void ZGeodataImport::addPlaced(Placing &placing)
     showResult(request, placing.sheet, labelGroup ? labelGroup : shapeGroup);
 }
 
+void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
+{
+    const Request &request = placing.request;
+    ZMapStage *map = placing.map;
+    QObject *made = resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant());
+    auto *layer = qobject_cast<ZMapPointLayer *>(made);
+    if (!layer) {
+        delete made;
+        removeConvertedFile(placing.path, request.file);
+        reportFailure(request.file, QStringLiteral("无法创建点图层"));
+        return;
+    }
+    layer->setPoints(std::move(placing.layerPoints), placing.labelStyle, request.needShape,
+                     std::move(placing.layerWidths));
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
+    symbol->setVisual(layer, true);
+    symbol->setPosition(QPointF(0, 0));
+    symbol->setName(name);
+    placing.made.take();
+    m_history.beginMacro(kMacroText);
+    if (placing.sheet)
+        m_history.addSymbol(placing.page, placing.sheet);
+    // Above the areas and lines, as a label group is.
+    m_history.addSymbol(map, symbol);
+    zoomToData(request, map, placing.extent);
+    m_history.endMacro();
+    ZMapLabels::layout(map);
+    showResult(request, placing.sheet, symbol);
+}
+
 ZSymbol *ZGeodataImport::createGroup(const QList<ZSymbol *> &symbols, const QString &name)
 {
     auto *groupPage = new ZPage();
@@ -714,7 +789,7 @@ double ZGeodataImport::zBelowLabelGroups(ZMapStage *map) const
     double lowest = std::numeric_limits<double>::infinity();
     const QList<ZSymbol *> children = map->symbolChildren();
     for (const ZSymbol *child : children) {
-        if (ZMapLabels::labelGroupOf(child))
+        if (ZMapLabels::labelGroupOf(child) || ZMapPointLayers::layerOf(child))
             lowest = std::min(lowest, child->z());
     }
     if (!std::isfinite(lowest))

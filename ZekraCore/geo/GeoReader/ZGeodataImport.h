@@ -67,7 +67,9 @@ public:
     // label per feature with a textField value (ZMapLabels: 9 points, regular, right of its
     // point). Lines and areas are grouped under a symbol named after the layer, placed below
     // the label groups already on the sheet; markers and labels under a label group above
-    // them, named after the layer (with " 注记" when both groups are made). A new map sheet is
+    // them, named after the layer (with " 注记" when both groups are made). A point file of a
+    // thousand places or more becomes one point layer symbol instead (ZMapPointLayer, named
+    // after the layer), which draws every marker and label. A new map sheet is
     // named by its page ("地图1"). Features with the same mergeField value become one. True
     // when the import started; a missing file or a file without projection is a failed
     // import, and without a design page nothing starts. A first layer without features fails
@@ -104,6 +106,8 @@ private:
     // import's step.
     void endPlacing(Placing &placing, const QString &reason = QString());
     void addPlaced(Placing &placing);
+    // Adds a large point file's places as one point layer named name, as the import's step.
+    void addPointLayer(Placing &placing, const QString &name);
     // The part of its last stage an import has done, 0 to 100.
     void setPlaced(const std::shared_ptr<ZGeoProgress> &progress, int percent);
     // Says on the information line that the import succeeded and selects what it added (the

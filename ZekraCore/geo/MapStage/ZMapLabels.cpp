@@ -5,6 +5,7 @@
 #include "document/ZPageMoves.h"
 #include "document/ZSymbol.h"
 #include "geo/MapStage/ZMapDecoration.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZFinite.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -39,11 +41,16 @@ constexpr double kPoints = 72;
 constexpr double kHaloShare = 0.3;
 // Side of the cells that hold the shown labels while the sheet is laid out, in page units.
 constexpr double kCell = 64;
+// Side of the cells that hold the point markers: a few markers a cell also where tens of
+// thousands of them crowd a sheet, so that a label finds the marker it meets (or that none
+// does) among a few.
+constexpr double kMarkerCell = 12;
 
 // The shown labels' rectangles, found by the cells they touch.
 class ShownLabels
 {
 public:
+    explicit ShownLabels(double cell = kCell) : m_cell(cell) { }
     bool overlaps(const QRectF &rect) const { return overlapsExcept(rect, nullptr); }
     // Whether rect overlaps a rectangle that does not hold *point (any, for no point).
     bool overlapsExcept(const QRectF &rect, const QPointF *point) const
@@ -73,16 +80,17 @@ public:
 private:
     template <typename F> void forCells(const QRectF &rect, F f) const
     {
-        const qint64 x0 = qint64(std::floor(rect.left() / kCell));
-        const qint64 x1 = qint64(std::floor(rect.right() / kCell));
-        const qint64 y0 = qint64(std::floor(rect.top() / kCell));
-        const qint64 y1 = qint64(std::floor(rect.bottom() / kCell));
+        const qint64 x0 = qint64(std::floor(rect.left() / m_cell));
+        const qint64 x1 = qint64(std::floor(rect.right() / m_cell));
+        const qint64 y0 = qint64(std::floor(rect.top() / m_cell));
+        const qint64 y1 = qint64(std::floor(rect.bottom() / m_cell));
         for (qint64 y = y0; y <= y1; ++y) {
             for (qint64 x = x0; x <= x1; ++x)
                 f((quint64(quint32(x)) << 32) | quint32(y));
         }
     }
 
+    double m_cell;
     QVector<QRectF> m_rects;
     QHash<quint64, QVector<int>> m_cells;
 };
@@ -105,7 +113,7 @@ public:
 
 private:
     ShownLabels m_gridLabels;
-    ShownLabels m_markers;
+    ShownLabels m_markers { kMarkerCell };
 };
 
 // The symbol's box in its page's units; for a symbol on no page yet (a label being made), the
@@ -363,6 +371,17 @@ LabelObstacles obstaclesOf(ZMapStage *map, const QList<ZSymbol *> &groups)
             obstacles.addGridLabel(area);
     }
     for (const ZSymbol *groupSymbol : groups) {
+        if (ZMapPointLayer *layer = ZMapPointLayers::layerOf(groupSymbol)) {
+            if (!groupSymbol->visibleVs() || !layer->hasMarkers())
+                continue;
+            const int count = layer->pointCount();
+            for (int i = 0; i < count; ++i) {
+                const QRectF rect = ZMapPointLayer::markerAt(layer->placeOn(map, i));
+                if (zIsFinite(rect))
+                    obstacles.addMarker(rect);
+            }
+            continue;
+        }
         ZPage *group = ZMapLabels::labelGroupOf(groupSymbol);
         if (!group || !groupSymbol->visibleVs())
             continue;
@@ -385,12 +404,33 @@ void layout(ZMapStage *map)
     ShownLabels shown;
     const QList<ZSymbol *> groups = map->symbolChildren();
     const bool hasGroups = std::any_of(groups.cbegin(), groups.cend(), [](const ZSymbol *symbol) {
-        return labelGroupOf(symbol) != nullptr;
+        return labelGroupOf(symbol) != nullptr || ZMapPointLayers::layerOf(symbol) != nullptr;
     });
     const LabelObstacles obstacles = hasGroups ? obstaclesOf(map, groups) : LabelObstacles();
     // The shown labels with their halos: the grids leave them clear.
     QList<QRectF> keptClear;
     for (const ZSymbol *groupSymbol : groups) {
+        if (ZMapPointLayer *layer = ZMapPointLayers::layerOf(groupSymbol)) {
+            // A point layer's labels take their turn in the same order, by the same rule.
+            const bool layerShown = groupSymbol->visibleVs();
+            const ZMapLabelStyle layerStyle = layer->labelStyle();
+            const double halo = layerStyle.halo ? pixels(layerStyle.size * kHaloShare) / 2 : 0.0;
+            const int count = layer->pointCount();
+            std::vector<bool> showing(size_t(count), false);
+            for (int i = 0; layerShown && i < count; ++i) {
+                const QPointF point = layer->placeOn(map, i);
+                const QRectF rect = layer->labelAt(i, point);
+                if (rect.isEmpty() || !zIsFinite(rect) || !area.contains(rect) ||
+                    shown.overlaps(rect) || obstacles.blocks(rect, point))
+                    continue;
+                showing[size_t(i)] = true;
+                shown.add(rect);
+                keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
+            }
+            layer->setShownLabels(std::move(showing));
+            layer->fitToMap();
+            continue;
+        }
         ZPage *group = labelGroupOf(groupSymbol);
         if (!group)
             continue;

@@ -43,7 +43,8 @@ struct ZEKRACORE_EXPORT ZMapLabelStyle
 // their order within a group: a label shows only when it lies wholly inside the sheet's map
 // area and overlaps no label shown before it; the others are hidden (not saved as hidden, and
 // shown again when the sheet's extent, size or margins leave room). A label the user hid
-// stays hidden and takes no room.
+// stays hidden and takes no room. A point layer (ZMapPointLayer) on the sheet takes its turn in
+// the same order: its markers count as markers, its labels by the same rule.
 namespace ZMapLabels {
 
 // Marks page as a label group with style, or updates the style of one.

@@ -11,6 +11,7 @@
 #include "geo/MapStage/ZGeoImageExport.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapLabels.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZFinite.h"
@@ -294,6 +295,10 @@ void ZMapStage::collectPlaces(ZPage *page, bool nested, QList<Placement> &out) c
     // The page's label style, read at its first label.
     std::unique_ptr<ZMapLabelStyle> labelStyle;
     for (ZSymbol *symbol : children) {
+        // A point layer keeps its points' projected places itself and draws them where they
+        // fall; its symbol stays at the origin.
+        if (ZMapPointLayers::layerOf(symbol))
+            continue;
         Placement place;
         place.symbol = symbol;
         place.page = page;
@@ -967,9 +972,11 @@ bool ZMapStage::onSerialize(QJsonObject &json, bool load)
         const QVariant value = zss::stringToVariant(color.toString());
         setMarginColor(value.userType() == QMetaType::QColor ? value.value<QColor>() : QColor());
     }
-    // Which labels show is not saved: it follows from the sheet as loaded.
+    // Which labels show is not saved: it follows from the sheet as loaded, its grids (whose
+    // labels the point labels give way to) included.
+    const bool loaded = m_mapDecoration->onSerialize(json, true);
     ZMapLabels::layout(this);
-    return m_mapDecoration->onSerialize(json, true);
+    return loaded;
 }
 
 namespace {

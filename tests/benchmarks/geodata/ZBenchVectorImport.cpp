@@ -33,6 +33,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "geo/GeoReader/ZGeoUtil.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZLogger.h"
@@ -383,10 +384,13 @@ int child(int argc, char **argv)
     const long peak = statusKb("VmHWM");
     if (importMs < 0)
         return 1;
-    // What the import made: one group holding a symbol per polygon or label, or the points.
+    // What the import made: one group holding a symbol per polygon or label, or for a large
+    // point file one point layer drawing every point.
     const QList<ZSymbol *> children = map->symbolChildren();
-    auto *group = children.isEmpty() ? nullptr : qobject_cast<ZPage *>(children.last()->visual());
-    const int made = group ? group->symbolChildrenCount() : 0;
+    QObject *visual = children.isEmpty() ? nullptr : children.last()->visual();
+    auto *group = qobject_cast<ZPage *>(visual);
+    auto *layer = qobject_cast<ZMapPointLayer *>(visual);
+    const int made = group ? group->symbolChildrenCount() : layer ? layer->pointCount() : 0;
     if (points ? made == 0 : made != count) {
         std::fprintf(stderr, "vector import: %d symbols for %d features\n", made, count);
         return 1;
