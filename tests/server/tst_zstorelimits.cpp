@@ -353,8 +353,15 @@ private slots:
         QVERIFY(secrets.size() >= 3);
         const QByteArray stored = m_server.storedBytes();
         QVERIFY(!stored.isEmpty());
-        for (const QString &value : qAsConst(secrets))
-            QVERIFY2(!holdsValue(stored, value.toLatin1()), qPrintable(value));
+        for (const QString &value : qAsConst(secrets)) {
+            const int at = stored.indexOf(value.toLatin1());
+            QVERIFY2(!holdsValue(stored, value.toLatin1()),
+                     qPrintable(QStringLiteral("%1 stored as in \"%2\"")
+                                    .arg(value,
+                                         QString::fromLatin1(
+                                             stored.mid(qMax(0, at - 40), value.size() + 80)
+                                                 .toPercentEncoding(" :/#=&")))));
+        }
 
         const QByteArray first = ZStoreServerFixture::digestOf("old");
         const QByteArray second = ZStoreServerFixture::digestOf("new");
