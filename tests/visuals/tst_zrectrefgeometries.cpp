@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtMath>
 
@@ -66,6 +67,12 @@ bool finiteJson(const QJsonValue &value)
     default:
         return true;
     }
+}
+
+// Both coordinates equal bit for bit (QPointF's own == allows a relative error).
+bool samePoint(const QPointF &a, const QPointF &b)
+{
+    return a.x() == b.x() && a.y() == b.y();
 }
 
 // Every double property of the geometry and every control point is finite.
@@ -420,6 +427,65 @@ private slots:
         }
         QVERIFY(!original->path().isEmpty());
         QVERIFY(near(loaded->path(), original->path(), 1e-9));
+    }
+
+    void ratioKeptExactly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "rectangle", "ring", "star" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // The ratio of the handle-4 parameter comes back from a save bit for bit, also when the
+    // handle stops at half the shorter side: after the same resize the loaded geometry and the
+    // saved one have the very same handle and outline.
+    void ratioKeptExactly()
+    {
+        QFETCH(QString, kind);
+        QRandomGenerator random(20261218);
+        const auto between = [&random](double low, double high) {
+            return low + random.generateDouble() * (high - low);
+        };
+        for (int k = 0; k < 300; ++k) {
+            const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+            const QPointF topLeft(between(-500, 500), between(-500, 500));
+            const QSizeF size(between(-300, 300), between(-300, 300));
+            original->setControlPoint(0, topLeft);
+            original->setControlPoint(2, topLeft + QPointF(size.width(), size.height()));
+            // A handle anywhere along the side it runs on: past the middle of a thin
+            // rectangle it stops at half the shorter side.
+            const double along = between(0, 1);
+            original->setControlPoint(
+                4, topLeft + QPointF(size.width() * along, size.height() * along));
+            QJsonObject json;
+            QVERIFY(original->onSerialize(json, false));
+            const std::unique_ptr<ZRectRefGeometry> loaded = createGeometry(kind);
+            QVERIFY(loaded->onSerialize(json, true));
+
+            const QPointF corner(between(-500, 500), between(-500, 500));
+            for (ZRectRefGeometry *g : { original.get(), loaded.get() }) {
+                g->setControlPoint(0, g->controlPoint(0) + QPointF(0.1, 0.3));
+                g->setControlPoint(2, corner);
+            }
+            const QString where = QStringLiteral("case %1: rectangle %2,%3 %4x%5 handle at %6")
+                                      .arg(k)
+                                      .arg(topLeft.x(), 0, 'g', 17)
+                                      .arg(topLeft.y(), 0, 'g', 17)
+                                      .arg(size.width(), 0, 'g', 17)
+                                      .arg(size.height(), 0, 'g', 17)
+                                      .arg(along, 0, 'g', 17);
+            for (int i = 0; i < original->controlPointCount(); ++i) {
+                QVERIFY2(samePoint(loaded->controlPoint(i), original->controlPoint(i)),
+                         qPrintable(where + QStringLiteral(", control point %1").arg(i)));
+            }
+            const QPainterPath path = original->path();
+            const QPainterPath loadedPath = loaded->path();
+            QCOMPARE(loadedPath.elementCount(), path.elementCount());
+            for (int i = 0; i < path.elementCount(); ++i) {
+                QVERIFY2(samePoint(loadedPath.elementAt(i), path.elementAt(i)),
+                         qPrintable(where + QStringLiteral(", outline point %1").arg(i)));
+            }
+        }
     }
 
     void zeroSize_data()

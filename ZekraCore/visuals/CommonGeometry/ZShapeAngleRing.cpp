@@ -1,12 +1,7 @@
 #include "visuals/CommonGeometry/ZShapeAngleRing.h"
 
-#include <QJsonValue>
 #include <QLineF>
 #include <QtGlobal>
-
-namespace {
-const QString kInnerRadiuRate = QStringLiteral("innerradiurate");
-} // namespace
 
 ZShapeAngleRing::ZShapeAngleRing(QObject *parent) : ZCircleRing(parent) { }
 
@@ -116,22 +111,6 @@ QPainterPath ZShapeAngleRing::path()
     path.arcTo(m_rect, m_endAngle, -sweep);
     path.closeSubpath();
     return path;
-}
-
-bool ZShapeAngleRing::onSerialize(QJsonObject &json, bool load)
-{
-    ZCircleRing::onSerialize(json, load);
-    if (!load) {
-        json.insert(kInnerRadiuRate, qBound(0.0, m_innerRatio, 1.0));
-        return true;
-    }
-    const QJsonValue rate = json.value(kInnerRadiuRate);
-    if (rate.isDouble()) {
-        m_innerRatio = qBound(0.0, rate.toDouble(), 1.0);
-        ZNativeGeometry::setControlPoint(4, controlPoint(4), 0, false);
-        emit innerRadiuChanged();
-    }
-    return true;
 }
 
 double ZShapeAngleRing::startAngle() const

@@ -31,7 +31,6 @@ public:
     int controlPointCount() const override;
     QPointF controlPoint(int index) override;
     QPainterPath path() override;
-    bool onSerialize(QJsonObject &json, bool load) override;
 
     // The angles brought into 0..360.
     double startAngle() const;
