@@ -488,6 +488,56 @@ private slots:
         }
     }
 
+    void savedRatioRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("upper");
+        QTest::newRow("rectangle")
+            << QStringLiteral("rectangle") << QStringLiteral("cornerradiurate") << 0.5;
+        QTest::newRow("ring") << QStringLiteral("ring") << QStringLiteral("innerradiurate") << 1.0;
+        QTest::newRow("star") << QStringLiteral("star") << QStringLiteral("innerradiurate") << 0.5;
+    }
+
+    // A document is outside input: a saved ratio out of range is clamped, one that is not a
+    // number is ignored, and without one (documents written before it was saved) the ratio
+    // comes from the handle as before.
+    void savedRatioRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(double, upper);
+        const auto ratioOf = [&kind](ZRectRefGeometry *g) {
+            if (kind == QLatin1String("rectangle"))
+                return static_cast<ZRectangle *>(g)->cornerRatio();
+            if (kind == QLatin1String("ring"))
+                return static_cast<ZCircleRing *>(g)->innerRatio();
+            return static_cast<ZRegularPolygon *>(g)->innerRatio();
+        };
+        const auto load = [&](const QJsonObject &json) {
+            std::unique_ptr<ZRectRefGeometry> g = createGeometry(kind);
+            QJsonObject copy = json;
+            g->onSerialize(copy, true);
+            return g;
+        };
+        const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+        shapeGeometry(kind, original.get());
+        QJsonObject json;
+        QVERIFY(original->onSerialize(json, false));
+        QVERIFY(json.value(key).isDouble());
+        QCOMPARE(ratioOf(load(json).get()), ratioOf(original.get()));
+
+        json.insert(key, 3.5);
+        QCOMPARE(ratioOf(load(json).get()), upper);
+        json.insert(key, -1.0);
+        QCOMPARE(ratioOf(load(json).get()), 0.0);
+        json.remove(key);
+        const double fromHandle = ratioOf(load(json).get());
+        QVERIFY(std::abs(fromHandle - ratioOf(original.get())) < 1e-12);
+        json.insert(key, QStringLiteral("0.25"));
+        QCOMPARE(ratioOf(load(json).get()), fromHandle);
+    }
+
     void zeroSize_data()
     {
         QTest::addColumn<QString>("kind");
