@@ -429,17 +429,18 @@ private slots:
         QVERIFY(near(loaded->path(), original->path(), 1e-9));
     }
 
-    void ratioKeptExactly_data()
+    void parametersKeptExactly_data()
     {
         QTest::addColumn<QString>("kind");
-        for (const char *kind : { "rectangle", "ring", "star" })
+        for (const char *kind : { "rectangle", "ring", "star", "ring sector", "arc", "pie" })
             QTest::newRow(kind) << QString::fromLatin1(kind);
     }
 
-    // The ratio of the handle-4 parameter comes back from a save bit for bit, also when the
-    // handle stops at half the shorter side: after the same resize the loaded geometry and the
-    // saved one have the very same handle and outline.
-    void ratioKeptExactly()
+    // The parameters set through handles (a corner or inner ratio, the angles) come back from a
+    // save bit for bit, also when a rectangle's handle stops at half the shorter side: after
+    // the same resize the loaded geometry and the saved one have the very same handles and
+    // outline.
+    void parametersKeptExactly()
     {
         QFETCH(QString, kind);
         QRandomGenerator random(20261218);
@@ -457,6 +458,9 @@ private slots:
             const double along = between(0, 1);
             original->setControlPoint(
                 4, topLeft + QPointF(size.width() * along, size.height() * along));
+            // The last handle: the end angle of an arc, pie or ring sector.
+            original->setControlPoint(original->controlPointCount() - 1,
+                                      topLeft + QPointF(between(-300, 300), between(-300, 300)));
             QJsonObject json;
             QVERIFY(original->onSerialize(json, false));
             const std::unique_ptr<ZRectRefGeometry> loaded = createGeometry(kind);

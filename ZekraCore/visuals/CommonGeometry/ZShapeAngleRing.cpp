@@ -1,7 +1,18 @@
 #include "visuals/CommonGeometry/ZShapeAngleRing.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLineF>
 #include <QtGlobal>
+
+namespace {
+// A saved angle that is a finite number replaces the stored one.
+void takeSavedAngle(const QJsonValue &saved, double &angle)
+{
+    if (saved.isDouble() && std::isfinite(saved.toDouble()))
+        angle = saved.toDouble();
+}
+} // namespace
 
 ZShapeAngleRing::ZShapeAngleRing(QObject *parent) : ZCircleRing(parent) { }
 
@@ -111,6 +122,23 @@ QPainterPath ZShapeAngleRing::path()
     path.arcTo(m_rect, m_endAngle, -sweep);
     path.closeSubpath();
     return path;
+}
+
+bool ZShapeAngleRing::onSerialize(QJsonObject &json, bool load)
+{
+    ZCircleRing::onSerialize(json, load);
+    if (!load) {
+        json.insert(QStringLiteral("startangle"), m_startAngle);
+        json.insert(QStringLiteral("endangle"), m_endAngle);
+        return true;
+    }
+    // Documents written without them keep the angles their handles gave.
+    takeSavedAngle(json.value(QStringLiteral("startangle")), m_startAngle);
+    takeSavedAngle(json.value(QStringLiteral("endangle")), m_endAngle);
+    emit startAngleChanged();
+    emit endAngleChanged();
+    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+    return true;
 }
 
 double ZShapeAngleRing::startAngle() const
