@@ -542,6 +542,39 @@ private slots:
         QCOMPARE(ratioOf(load(json).get()), fromHandle);
     }
 
+    void savedAnglesRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "arc", "pie", "ring sector" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // The saved angles are taken as saved; one that is not a number is ignored and the angle
+    // comes from its handle, as in documents written without them.
+    void savedAnglesRead()
+    {
+        QFETCH(QString, kind);
+        const auto startOf = [](ZRectRefGeometry *g) {
+            return g->property("startAngle").toDouble();
+        };
+        const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+        shapeGeometry(kind, original.get());
+        QJsonObject json;
+        QVERIFY(original->onSerialize(json, false));
+        QVERIFY(json.value(QStringLiteral("startangle")).isDouble());
+        QVERIFY(json.value(QStringLiteral("endangle")).isDouble());
+
+        json.insert(QStringLiteral("startangle"), 123.456789012345678);
+        std::unique_ptr<ZRectRefGeometry> loaded = createGeometry(kind);
+        QVERIFY(loaded->onSerialize(json, true));
+        QCOMPARE(startOf(loaded.get()), 123.456789012345678);
+
+        json.insert(QStringLiteral("startangle"), QStringLiteral("45"));
+        loaded = createGeometry(kind);
+        QVERIFY(loaded->onSerialize(json, true));
+        QVERIFY(std::abs(startOf(loaded.get()) - startOf(original.get())) < 1e-9);
+    }
+
     void zeroSize_data()
     {
         QTest::addColumn<QString>("kind");
