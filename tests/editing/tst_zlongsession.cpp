@@ -1070,11 +1070,24 @@ private slots:
         document().close();
     }
 
+    void thousandEditsKeepTheLastHundred_data()
+    {
+        QTest::addColumn<quint64>("seed");
+        // 0: ZEKRA_LONG_SESSION_SEED, or one drawn now.
+        QTest::newRow("drawn") << quint64(0);
+        // A rounded rectangle in a group: its corner ratio, taken back from the rounded handle
+        // position when a step was redone, put the handle a unit in the last place off after
+        // the next move.
+        QTest::newRow("rounded rectangle in a group") << quint64(12460645853236322965ULL);
+    }
+
     // In a session of 1,000 exact edits the history keeps the last 100; undoing them gives
     // the document as it was 100 edits before the end, exactly.
     void thousandEditsKeepTheLastHundred()
     {
-        const quint64 seed = seedOf();
+        QFETCH(quint64, seed);
+        if (seed == 0)
+            seed = seedOf();
         const QString tag = QStringLiteral("seed %1 (ZEKRA_LONG_SESSION_SEED=%1)").arg(seed);
         Session session(seed);
         QTemporaryDir folder;
@@ -1126,6 +1139,9 @@ private slots:
         // sheet in it the same.
         QTest::newRow("seed 107") << quint64(107);
         QTest::newRow("seed 118") << quint64(118);
+        // A rounded rectangle's corner ratio, taken back from its rounded handle position at
+        // reopen, put the handle a unit in the last place off.
+        QTest::newRow("rounded rectangle reopened") << quint64(16471681609404650779ULL);
     }
 
     void session()

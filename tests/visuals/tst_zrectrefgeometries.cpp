@@ -19,6 +19,7 @@
 #include <QPainterPath>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtMath>
 
@@ -66,6 +67,12 @@ bool finiteJson(const QJsonValue &value)
     default:
         return true;
     }
+}
+
+// Both coordinates equal bit for bit (QPointF's own == allows a relative error).
+bool samePoint(const QPointF &a, const QPointF &b)
+{
+    return a.x() == b.x() && a.y() == b.y();
 }
 
 // Every double property of the geometry and every control point is finite.
@@ -420,6 +427,152 @@ private slots:
         }
         QVERIFY(!original->path().isEmpty());
         QVERIFY(near(loaded->path(), original->path(), 1e-9));
+    }
+
+    void parametersKeptExactly_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "rectangle", "ring", "star", "ring sector", "arc", "pie" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // The parameters set through handles (a corner or inner ratio, the angles) come back from a
+    // save bit for bit, also when a rectangle's handle stops at half the shorter side: after
+    // the same resize the loaded geometry and the saved one have the very same handles and
+    // outline.
+    void parametersKeptExactly()
+    {
+        QFETCH(QString, kind);
+        QRandomGenerator random(20261218);
+        const auto between = [&random](double low, double high) {
+            return low + random.generateDouble() * (high - low);
+        };
+        for (int k = 0; k < 300; ++k) {
+            const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+            const QPointF topLeft(between(-500, 500), between(-500, 500));
+            const QSizeF size(between(-300, 300), between(-300, 300));
+            original->setControlPoint(0, topLeft);
+            original->setControlPoint(2, topLeft + QPointF(size.width(), size.height()));
+            // A handle anywhere along the side it runs on: past the middle of a thin
+            // rectangle it stops at half the shorter side.
+            const double along = between(0, 1);
+            original->setControlPoint(
+                4, topLeft + QPointF(size.width() * along, size.height() * along));
+            // The last handle: the end angle of an arc, pie or ring sector.
+            original->setControlPoint(original->controlPointCount() - 1,
+                                      topLeft + QPointF(between(-300, 300), between(-300, 300)));
+            QJsonObject json;
+            QVERIFY(original->onSerialize(json, false));
+            const std::unique_ptr<ZRectRefGeometry> loaded = createGeometry(kind);
+            QVERIFY(loaded->onSerialize(json, true));
+
+            const QPointF corner(between(-500, 500), between(-500, 500));
+            for (ZRectRefGeometry *g : { original.get(), loaded.get() }) {
+                g->setControlPoint(0, g->controlPoint(0) + QPointF(0.1, 0.3));
+                g->setControlPoint(2, corner);
+            }
+            const QString where = QStringLiteral("case %1: rectangle %2,%3 %4x%5 handle at %6")
+                                      .arg(k)
+                                      .arg(topLeft.x(), 0, 'g', 17)
+                                      .arg(topLeft.y(), 0, 'g', 17)
+                                      .arg(size.width(), 0, 'g', 17)
+                                      .arg(size.height(), 0, 'g', 17)
+                                      .arg(along, 0, 'g', 17);
+            for (int i = 0; i < original->controlPointCount(); ++i) {
+                QVERIFY2(samePoint(loaded->controlPoint(i), original->controlPoint(i)),
+                         qPrintable(where + QStringLiteral(", control point %1").arg(i)));
+            }
+            const QPainterPath path = original->path();
+            const QPainterPath loadedPath = loaded->path();
+            QCOMPARE(loadedPath.elementCount(), path.elementCount());
+            for (int i = 0; i < path.elementCount(); ++i) {
+                QVERIFY2(samePoint(loadedPath.elementAt(i), path.elementAt(i)),
+                         qPrintable(where + QStringLiteral(", outline point %1").arg(i)));
+            }
+        }
+    }
+
+    void savedRatioRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<double>("upper");
+        QTest::newRow("rectangle")
+            << QStringLiteral("rectangle") << QStringLiteral("cornerradiurate") << 0.5;
+        QTest::newRow("ring") << QStringLiteral("ring") << QStringLiteral("innerradiurate") << 1.0;
+        QTest::newRow("star") << QStringLiteral("star") << QStringLiteral("innerradiurate") << 0.5;
+    }
+
+    // A document is outside input: a saved ratio out of range is clamped, one that is not a
+    // number is ignored, and without one (documents written before it was saved) the ratio
+    // comes from the handle as before.
+    void savedRatioRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(double, upper);
+        const auto ratioOf = [&kind](ZRectRefGeometry *g) {
+            if (kind == QLatin1String("rectangle"))
+                return static_cast<ZRectangle *>(g)->cornerRatio();
+            if (kind == QLatin1String("ring"))
+                return static_cast<ZCircleRing *>(g)->innerRatio();
+            return static_cast<ZRegularPolygon *>(g)->innerRatio();
+        };
+        const auto load = [&](const QJsonObject &json) {
+            std::unique_ptr<ZRectRefGeometry> g = createGeometry(kind);
+            QJsonObject copy = json;
+            g->onSerialize(copy, true);
+            return g;
+        };
+        const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+        shapeGeometry(kind, original.get());
+        QJsonObject json;
+        QVERIFY(original->onSerialize(json, false));
+        QVERIFY(json.value(key).isDouble());
+        QCOMPARE(ratioOf(load(json).get()), ratioOf(original.get()));
+
+        json.insert(key, 3.5);
+        QCOMPARE(ratioOf(load(json).get()), upper);
+        json.insert(key, -1.0);
+        QCOMPARE(ratioOf(load(json).get()), 0.0);
+        json.remove(key);
+        const double fromHandle = ratioOf(load(json).get());
+        QVERIFY(std::abs(fromHandle - ratioOf(original.get())) < 1e-12);
+        json.insert(key, QStringLiteral("0.25"));
+        QCOMPARE(ratioOf(load(json).get()), fromHandle);
+    }
+
+    void savedAnglesRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        for (const char *kind : { "arc", "pie", "ring sector" })
+            QTest::newRow(kind) << QString::fromLatin1(kind);
+    }
+
+    // The saved angles are taken as saved; one that is not a number is ignored and the angle
+    // comes from its handle, as in documents written without them.
+    void savedAnglesRead()
+    {
+        QFETCH(QString, kind);
+        const auto startOf = [](ZRectRefGeometry *g) {
+            return g->property("startAngle").toDouble();
+        };
+        const std::unique_ptr<ZRectRefGeometry> original = createGeometry(kind);
+        shapeGeometry(kind, original.get());
+        QJsonObject json;
+        QVERIFY(original->onSerialize(json, false));
+        QVERIFY(json.value(QStringLiteral("startangle")).isDouble());
+        QVERIFY(json.value(QStringLiteral("endangle")).isDouble());
+
+        json.insert(QStringLiteral("startangle"), 123.456789012345678);
+        std::unique_ptr<ZRectRefGeometry> loaded = createGeometry(kind);
+        QVERIFY(loaded->onSerialize(json, true));
+        QCOMPARE(startOf(loaded.get()), 123.456789012345678);
+
+        json.insert(QStringLiteral("startangle"), QStringLiteral("45"));
+        loaded = createGeometry(kind);
+        QVERIFY(loaded->onSerialize(json, true));
+        QVERIFY(std::abs(startOf(loaded.get()) - startOf(original.get())) < 1e-9);
     }
 
     void zeroSize_data()

@@ -3,6 +3,8 @@
 #include "runtime/ZekraCoreExport.h"
 #include "visuals/CommonGeometry/ZRectRefGeometry.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QPointF>
 
 // The part of the ellipse inscribed in the reference rectangle that lies between a start and an
@@ -64,6 +66,25 @@ public:
         return index < m_startHandleIndex ? ZP_INNER : ZP_OUTER;
     }
 
+    // Saving writes the angles themselves ("startangle", "endangle") beside the control
+    // points; loading takes them back after the handles. The handles alone do not keep them:
+    // an angle found again from a rounded point on the ellipse is not the angle that was set.
+    bool onSerialize(QJsonObject &json, bool load) override
+    {
+        ZRectRefGeometry::onSerialize(json, load);
+        if (!load) {
+            json.insert(QStringLiteral("startangle"), m_startAngle);
+            json.insert(QStringLiteral("endangle"), m_endAngle);
+            return true;
+        }
+        if (takeSavedAngle(json.value(QStringLiteral("startangle")), m_startAngle))
+            emit startAngleChanged();
+        if (takeSavedAngle(json.value(QStringLiteral("endangle")), m_endAngle))
+            emit endAngleChanged();
+        ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
+        return true;
+    }
+
 signals:
     void startAngleChanged();
     void endAngleChanged();
@@ -94,6 +115,16 @@ protected:
 
     double m_startAngle = 90;
     double m_endAngle = 180;
+
+    // A saved angle that is a finite number replaces the stored one; documents written
+    // without it keep the angle their handle gave.
+    static bool takeSavedAngle(const QJsonValue &saved, double &angle)
+    {
+        if (!saved.isDouble() || !std::isfinite(saved.toDouble()))
+            return false;
+        angle = saved.toDouble();
+        return true;
+    }
 
 private:
     double reported(double angle) const

@@ -1,8 +1,14 @@
 #include "visuals/CommonGeometry/ZCircleRing.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QtGlobal>
 
 #include <cmath>
+
+namespace {
+const QString kInnerRadiuRate = QStringLiteral("innerradiurate");
+} // namespace
 
 ZCircleRing::ZCircleRing(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
 
@@ -92,4 +98,21 @@ QRectF ZCircleRing::innerRect(double ratio) const
     const double dx = m_rect.width() > 0 ? margin : -margin;
     const double dy = m_rect.height() > 0 ? margin : -margin;
     return m_rect.adjusted(dx, dy, -dx, -dy);
+}
+
+bool ZCircleRing::onSerialize(QJsonObject &json, bool load)
+{
+    ZRectRefGeometry::onSerialize(json, load);
+    if (!load) {
+        json.insert(kInnerRadiuRate, qBound(0.0, m_innerRatio, 1.0));
+        return true;
+    }
+    // Documents written without the key keep the ratio their handle gave.
+    const QJsonValue rate = json.value(kInnerRadiuRate);
+    if (rate.isDouble() && std::isfinite(rate.toDouble())) {
+        m_innerRatio = qBound(0.0, rate.toDouble(), 1.0);
+        ZNativeGeometry::setControlPoint(4, controlPoint(4), 0, false);
+        emit innerRadiuChanged();
+    }
+    return true;
 }

@@ -43,6 +43,12 @@ public:
 
     double innerRatio() const { return m_innerRatio; }
 
+    // Saving writes the inner ratio itself ("innerradiurate", clamped into 0..1) beside the
+    // control points; loading takes it back after the handles. The handle alone does not keep
+    // the ratio: its position is rounded, and a ring sector replays handle 4 before handle 6
+    // restores the start angle it depends on.
+    bool onSerialize(QJsonObject &json, bool load) override;
+
 signals:
     void innerRadiuChanged();
 

@@ -1,9 +1,15 @@
 #include "visuals/CommonGeometry/ZRectangle.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+const QString kCornerRadiuRate = QStringLiteral("cornerradiurate");
+} // namespace
 
 ZRectangle::ZRectangle(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
 
@@ -76,4 +82,21 @@ void ZRectangle::setRadiu(double radiu)
 double ZRectangle::maxRadiu() const
 {
     return shortSide() / 2;
+}
+
+bool ZRectangle::onSerialize(QJsonObject &json, bool load)
+{
+    ZRectRefGeometry::onSerialize(json, load);
+    if (!load) {
+        json.insert(kCornerRadiuRate, qBound(0.0, m_cornerRatio, 0.5));
+        return true;
+    }
+    // Documents written without the key keep the ratio their handle gave.
+    const QJsonValue rate = json.value(kCornerRadiuRate);
+    if (rate.isDouble() && std::isfinite(rate.toDouble())) {
+        m_cornerRatio = qBound(0.0, rate.toDouble(), 0.5);
+        ZNativeGeometry::setControlPoint(4, controlPoint(4), 0, false);
+        emit radiuChanged();
+    }
+    return true;
 }

@@ -39,6 +39,12 @@ public:
 
     double cornerRatio() const { return m_cornerRatio; }
 
+    // Saving writes the corner ratio itself beside the control points; loading takes it back
+    // after the handles. The handle alone does not keep the ratio: its position is rounded, and
+    // it stops at half the shorter side, so a ratio read back from it would change the radius
+    // after the next move or resize.
+    bool onSerialize(QJsonObject &json, bool load) override;
+
 signals:
     void radiuChanged();
 

@@ -2,10 +2,16 @@
 
 #include "pathmath/ZMilitaryMath.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QtGlobal>
 #include <QtMath>
 
 #include <cmath>
+
+namespace {
+const QString kInnerRadiuRate = QStringLiteral("innerradiurate");
+} // namespace
 
 ZRegularPolygon::ZRegularPolygon(QObject *parent) : ZRectRefGeometry(true, true, parent) { }
 
@@ -168,4 +174,20 @@ void ZRegularPolygon::announceInnerRatio()
     updateVertices();
     ZNativeGeometry::setControlPoint(4, innerHandle(), 0, false);
     emit innerRadiuChanged();
+}
+
+bool ZRegularPolygon::onSerialize(QJsonObject &json, bool load)
+{
+    ZRectRefGeometry::onSerialize(json, load);
+    if (!load) {
+        if (m_starMode)
+            json.insert(kInnerRadiuRate, qBound(0.0, m_innerRatio, 0.5));
+        return true;
+    }
+    const QJsonValue rate = json.value(kInnerRadiuRate);
+    if (m_starMode && rate.isDouble() && std::isfinite(rate.toDouble())) {
+        m_innerRatio = qBound(0.0, rate.toDouble(), 0.5);
+        announceInnerRatio();
+    }
+    return true;
 }

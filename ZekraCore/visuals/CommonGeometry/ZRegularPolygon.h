@@ -66,6 +66,11 @@ public:
 
     double innerRatio() const { return m_innerRatio; }
 
+    // In star mode saving writes the inner ratio itself ("innerradiurate") beside the control
+    // points, and loading takes it back after the handles: the rounded handle position alone
+    // does not give the ratio back bit for bit. Outside star mode the edge count sets it.
+    bool onSerialize(QJsonObject &json, bool load) override;
+
     // The outer and inner corners in star mode, else the outer corners only.
     QList<QPointF> polygonPoints() const;
 

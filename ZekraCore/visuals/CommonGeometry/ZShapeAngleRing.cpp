@@ -1,11 +1,17 @@
 #include "visuals/CommonGeometry/ZShapeAngleRing.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QLineF>
 #include <QtGlobal>
 
 namespace {
-const QString kInnerRadiuRate = QStringLiteral("innerradiurate");
+// A saved angle that is a finite number replaces the stored one.
+void takeSavedAngle(const QJsonValue &saved, double &angle)
+{
+    if (saved.isDouble() && std::isfinite(saved.toDouble()))
+        angle = saved.toDouble();
+}
 } // namespace
 
 ZShapeAngleRing::ZShapeAngleRing(QObject *parent) : ZCircleRing(parent) { }
@@ -122,15 +128,16 @@ bool ZShapeAngleRing::onSerialize(QJsonObject &json, bool load)
 {
     ZCircleRing::onSerialize(json, load);
     if (!load) {
-        json.insert(kInnerRadiuRate, qBound(0.0, m_innerRatio, 1.0));
+        json.insert(QStringLiteral("startangle"), m_startAngle);
+        json.insert(QStringLiteral("endangle"), m_endAngle);
         return true;
     }
-    const QJsonValue rate = json.value(kInnerRadiuRate);
-    if (rate.isDouble()) {
-        m_innerRatio = qBound(0.0, rate.toDouble(), 1.0);
-        ZNativeGeometry::setControlPoint(4, controlPoint(4), 0, false);
-        emit innerRadiuChanged();
-    }
+    // Documents written without them keep the angles their handles gave.
+    takeSavedAngle(json.value(QStringLiteral("startangle")), m_startAngle);
+    takeSavedAngle(json.value(QStringLiteral("endangle")), m_endAngle);
+    emit startAngleChanged();
+    emit endAngleChanged();
+    ZNativeGeometry::setControlPoint(0, corner(0), 0, false);
     return true;
 }
 

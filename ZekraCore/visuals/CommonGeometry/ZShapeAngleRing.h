@@ -31,6 +31,9 @@ public:
     int controlPointCount() const override;
     QPointF controlPoint(int index) override;
     QPainterPath path() override;
+    // Beside the ring's keys the angles themselves ("startangle", "endangle"), taken back
+    // after the handles: an angle found again from a rounded handle is not the one that was
+    // set.
     bool onSerialize(QJsonObject &json, bool load) override;
 
     // The angles brought into 0..360.
