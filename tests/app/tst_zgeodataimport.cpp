@@ -548,17 +548,21 @@ void TestZGeodataImport::rasterImportCancelledWhileItsPictureIsDecoded()
 void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices_data()
 {
     QTest::addColumn<bool>("cancelled");
-    QTest::newRow("completed") << false;
-    QTest::newRow("cancelled while placing") << true;
+    QTest::addColumn<bool>("placeless");
+    QTest::newRow("completed") << false << false;
+    QTest::newRow("cancelled while placing") << true << false;
+    QTest::newRow("last feature without a place") << false << true;
 }
 
 // A vector file of thousands of named points: after the conversion its places and labels are
 // read into a point layer a slice at a time, the bar going on from the conversion's part to the
 // end and never back. "取消" while they are made leaves the sheet, the history and the temporary
-// folder as they were.
+// folder as they were. A feature without a place, found only at the end of the file, turns the
+// import into one of marker and label symbols, the bar still never going back.
 void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
 {
     QFETCH(bool, cancelled);
+    QFETCH(bool, placeless);
     constexpr int kCount = 4000;
     const QString path = m_files.filePath(QStringLiteral("many.geojson"));
     {
@@ -571,6 +575,9 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
                                 .arg(10 + (i % 80) * 0.025)
                                 .arg(45 + (i / 80) * 0.04));
         }
+        if (placeless)
+            features.last() = QStringLiteral("{ \"type\": \"Feature\", \"properties\": "
+                                             "{ \"name\": \"无处\" }, \"geometry\": null }");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         const QString text = QStringLiteral("{ \"type\": \"FeatureCollection\", \"features\": [ ") +
@@ -637,6 +644,16 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
         QCOMPARE(history().undoStack()->count(), steps);
         QCOMPARE(map->symbolChildrenCount(), 0);
         QCOMPARE(filesBelow(temporary), before);
+    } else if (placeless) {
+        QCOMPARE(statusText(), QStringLiteral("已导入 many.geojson"));
+        QCOMPARE(history().undoStack()->count(), steps + 1);
+        // One group holding a marker and a label for each place.
+        QCOMPARE(map->symbolChildrenCount(), 1);
+        auto *group = qobject_cast<ZPage *>(map->symbolChildren().constFirst()->visual());
+        QVERIFY(group);
+        QVERIFY(!qobject_cast<ZMapPointLayer *>(group));
+        QVERIFY2(group->symbolChildrenCount() >= 2 * (kCount - 1),
+                 qPrintable(QString::number(group->symbolChildrenCount())));
     } else {
         QCOMPARE(statusText(), QStringLiteral("已导入 many.geojson"));
         QCOMPARE(history().undoStack()->count(), steps + 1);

@@ -451,6 +451,63 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "Open failed.");
         QVERIFY(reader->getFields(full).isEmpty());
         QVERIFY(reader->layers().isEmpty());
+        ZShpPlaceStream places;
+        QVERIFY(!places.open(full, QStringLiteral("name")));
+        QPointF place;
+        QString text;
+        QCOMPARE(places.next(place, text), ZShpPlaceStream::End);
+    }
+
+    // The place stream gives, feature by feature, the place and text the reader's features
+    // give: the centre of a point or multipoint and the field's value as getString has it
+    // (null fields included); features without points are told apart, not skipped.
+    void placeStreamMatchesReader_data()
+    {
+        QTest::addColumn<QString>("field");
+
+        QTest::newRow("text") << QStringLiteral("name");
+        QTest::newRow("integer in other case") << QStringLiteral("POP");
+        QTest::newRow("real") << QStringLiteral("Area");
+        QTest::newRow("no field") << QString();
+        QTest::newRow("missing field") << QStringLiteral("height");
+    }
+    void placeStreamMatchesReader()
+    {
+        QFETCH(QString, field);
+
+        const QString file = path(QStringLiteral("stream%1.geojson").arg(++m_fileNumber));
+        QVERIFY(writeVector(
+            file, "GeoJSON", wkbUnknown,
+            { { "NAME", OFTString }, { "POP", OFTInteger }, { "AREA", OFTReal } },
+            { { "POINT (10 60)", { QStringLiteral("Tromsø"), 77000, 2.5 } },
+              { "POINT (11 61)", { QVariant(), QVariant(), QVariant() } },
+              { "MULTIPOINT ((0 0),(4 2),(8 8))", { QStringLiteral("three"), -3, 1e-7 } },
+              { "LINESTRING (0 0,1 1)", { QStringLiteral("road"), 1, 1.0 } },
+              { QByteArray(), { QStringLiteral("nowhere"), 2, 2.0 } },
+              { "POINT (12 62)", { QStringLiteral("北京"), 5, 0.1 } } }));
+        ZShpReader reader;
+        QVERIFY(reader.open(file, QString()));
+        const ZGRLayer *layer = reader.layers().first();
+        ZShpPlaceStream places;
+        QVERIFY(places.open(file, field));
+        QCOMPARE(places.layerName(), QString::fromUtf8(layer->name()));
+        QCOMPARE(places.featureCount(), qint64(layer->featureCount()));
+        for (int i = 0; i < layer->featureCount(); ++i) {
+            const ZGRFeature *feature = layer->feature(i);
+            QPointF place;
+            QString text;
+            const ZShpPlaceStream::Step step = places.next(place, text);
+            if (!feature->geometry() || feature->geometry()->basicType() != 1) {
+                QCOMPARE(step, ZShpPlaceStream::NotPlace);
+                continue;
+            }
+            QCOMPARE(step, ZShpPlaceStream::Place);
+            QCOMPARE(place, feature->center());
+            QCOMPARE(text, QString::fromUtf8(feature->getString(field.toUtf8())));
+        }
+        QPointF place;
+        QString text;
+        QCOMPARE(places.next(place, text), ZShpPlaceStream::End);
     }
 
     // Damaged files either fail to open or give a model with nothing the map cannot draw.

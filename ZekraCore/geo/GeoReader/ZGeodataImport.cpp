@@ -522,12 +522,18 @@ struct ZGeodataImport::Placing
     QString path;
     QRectF extent;
     ZShpReader reader;
-    ZGRLayer *layer = nullptr;
+    QString layerName;
     // The layer's features, taken from it: each is deleted once its symbols are made, so that
     // the memory of the features read serves the symbols made from them.
     std::vector<std::unique_ptr<ZGRFeature>> features;
-    // The first feature the next slice makes.
+    // A point layer's places, read from the converted file a slice at a time instead of
+    // the features; null once the file turned out to hold other geometries too.
+    std::unique_ptr<ZShpPlaceStream> places;
+    // The number of features, and the first one the next slice takes.
+    int count = 0;
     int next = 0;
+    // The part of the bar done before the features were read at once, which the rest fills.
+    double donePart = 0;
     ZPage *page = nullptr;
     ZSymbol *sheet = nullptr;
     ZMapStage *map = nullptr;
@@ -568,12 +574,23 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
     placing->request = request;
     placing->path = path;
     placing->extent = extent;
-    if (!placing->reader.open(path, request.mergeField))
-        return fail(QStringLiteral("无法读取转换后的数据"));
-    const QList<ZGRLayer *> layers = placing->reader.layers();
-    placing->layer = layers.isEmpty() ? nullptr : layers.constFirst();
-    if (!placing->layer || !placing->layer->hasFeatures())
-        return fail(QStringLiteral("文件中没有要素"));
+    // A large point file is read in the slices that place it: read at once, it would hold
+    // the window (and the bar) for a good part of the import. Merged features need the whole
+    // file, and are read with it.
+    if (request.asLayer && request.mergeField.isEmpty()) {
+        placing->places.reset(new ZShpPlaceStream);
+        if (!placing->places->open(path, request.textField))
+            return fail(QStringLiteral("无法读取转换后的数据"));
+        placing->layerName = placing->places->layerName();
+        placing->count = static_cast<int>(
+            std::min<qint64>(placing->places->featureCount(), std::numeric_limits<int>::max()));
+        if (placing->count == 0)
+            return fail(QStringLiteral("文件中没有要素"));
+    } else {
+        const QString why = readFeatures(*placing);
+        if (!why.isEmpty())
+            return fail(why);
+    }
 
     if (request.toSheet) {
         placing->map = request.map;
@@ -591,25 +608,80 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
         placing->made.append(placing->sheet);
         placing->map = qobject_cast<ZMapStage *>(placing->sheet->visual());
     }
-    const QList<ZGRFeature *> features = placing->layer->features();
-    placing->layer->clearFeatures(false);
-    placing->features.reserve(features.size());
-    for (ZGRFeature *feature : features)
-        placing->features.emplace_back(feature);
     // A point layer only holds points: a file that has other geometries too gets symbols.
-    placing->asLayer =
-        request.asLayer &&
-        std::all_of(features.cbegin(), features.cend(), [](const ZGRFeature *feature) {
-            return feature && feature->geometry() && feature->geometry()->basicType() == 1;
-        });
+    placing->asLayer = placing->places ||
+        (request.asLayer &&
+         std::all_of(placing->features.cbegin(), placing->features.cend(),
+                     [](const std::unique_ptr<ZGRFeature> &feature) {
+                         return feature && feature->geometry() &&
+                             feature->geometry()->basicType() == 1;
+                     }));
     if (placing->asLayer) {
-        placing->layerPoints.reserve(features.size());
-        placing->layerWidths.reserve(features.size());
+        placing->layerPoints.reserve(static_cast<size_t>(placing->count));
+        placing->layerWidths.reserve(placing->count);
         placing->layerMetrics.reset(
             new QFontMetricsF(ZMapPointLayer::labelFont(placing->labelStyle)));
     }
     setPlaced(request.progress, 0);
     placeSlice(placing);
+}
+
+int ZGeodataImport::placedPercent(const Placing &placing)
+{
+    const double part = placing.count > 0 ? double(placing.next) / placing.count : 0;
+    return static_cast<int>(100.0 * (placing.donePart + (1 - placing.donePart) * part));
+}
+
+QString ZGeodataImport::readFeatures(Placing &placing)
+{
+    if (!placing.reader.open(placing.path, placing.request.mergeField))
+        return QStringLiteral("无法读取转换后的数据");
+    const QList<ZGRLayer *> layers = placing.reader.layers();
+    ZGRLayer *layer = layers.isEmpty() ? nullptr : layers.constFirst();
+    if (!layer || !layer->hasFeatures())
+        return QStringLiteral("文件中没有要素");
+    placing.layerName = QString::fromUtf8(layer->name());
+    const QList<ZGRFeature *> features = layer->features();
+    layer->clearFeatures(false);
+    placing.features.reserve(features.size());
+    for (ZGRFeature *feature : features)
+        placing.features.emplace_back(feature);
+    placing.count = static_cast<int>(placing.features.size());
+    return QString();
+}
+
+bool ZGeodataImport::readPlaces(Placing &placing, const QElapsedTimer &slice, bool held)
+{
+    QPointF place;
+    QString text;
+    do {
+        switch (placing.places->next(place, text)) {
+        case ZShpPlaceStream::End:
+            // The layer held fewer features than it stated.
+            placing.count = placing.next;
+            return true;
+        case ZShpPlaceStream::NotPlace: {
+            // Not a point file after all: the features are read at once and get symbols, as
+            // a file of mixed geometries does.
+            placing.donePart = placedPercent(placing) / 100.0;
+            placing.places.reset();
+            placing.asLayer = false;
+            placing.layerPoints = {};
+            placing.layerWidths = {};
+            placing.layerMetrics.reset();
+            placing.next = 0;
+            return readFeatures(placing).isEmpty();
+        }
+        case ZShpPlaceStream::Place:
+            break;
+        }
+        placing.layerPoints.push_back({ place, text });
+        placing.layerWidths.append(ZMapPointLayer::labelWidth(*placing.layerMetrics, text));
+        // A layer that holds more features than it stated is read to its end.
+        if (++placing.next >= placing.count)
+            placing.count = placing.next + 1;
+    } while (!slice.hasExpired(kSliceMs) && !(held && placing.next * 10 >= placing.count));
+    return true;
 }
 
 void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
@@ -626,7 +698,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     auto later = [this, placing](int wait) {
         QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
     };
-    const int count = static_cast<int>(placing->features.size());
+    const int count = placing->count;
     // Every symbol made, and the full bar had its turn to be drawn (see below).
     if (placing->next >= count)
         return addPlaced(*placing);
@@ -641,6 +713,18 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     // Symbols for the length of a slice (at least one feature), then the next turn.
     QElapsedTimer slice;
     slice.start();
+    if (placing->places) {
+        if (!readPlaces(*placing, slice, held))
+            return endPlacing(*placing, QStringLiteral("无法读取转换后的数据"));
+        if (placing->next < placing->count) {
+            setPlaced(request.progress, placedPercent(*placing));
+            later(0);
+        } else {
+            setPlaced(request.progress, 100);
+            later(kFullBarMs);
+        }
+        return;
+    }
     do {
         const std::unique_ptr<ZGRFeature> feature = std::move(placing->features[placing->next++]);
         if (placing->asLayer) {
@@ -667,7 +751,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
              !(held && placing->next * 10 >= count));
 
     if (placing->next < count) {
-        setPlaced(request.progress, static_cast<int>(100.0 * placing->next / count));
+        setPlaced(request.progress, placedPercent(*placing));
         later(0);
         return;
     }
@@ -682,6 +766,7 @@ void ZGeodataImport::endPlacing(Placing &placing, const QString &reason)
 {
     const Request &request = placing.request;
     endWait(request.progress);
+    placing.places.reset();
     removeConvertedFile(placing.path, request.file);
     if (reason.isEmpty())
         logger().showInfo(QStringLiteral("已取消导入 %1").arg(QFileInfo(request.file).fileName()));
@@ -695,7 +780,8 @@ void ZGeodataImport::addPlaced(Placing &placing)
     const Request &request = placing.request;
     endWait(request.progress);
     ZMapStage *map = placing.map;
-    const QString layerName = QString::fromUtf8(placing.layer->name());
+    placing.places.reset();
+    const QString layerName = placing.layerName;
     if (placing.asLayer)
         return addPointLayer(placing, layerName);
     ZSymbol *shapeGroup = nullptr;

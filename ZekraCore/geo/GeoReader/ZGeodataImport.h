@@ -12,6 +12,7 @@
 #include <memory>
 
 class QPainterPath;
+class QElapsedTimer;
 class QTimer;
 class ZGRFeature;
 class ZGRGeometry;
@@ -102,6 +103,13 @@ private:
     // stays live, the bar moves on and a cancel is honoured between two slices.
     struct Placing;
     void placeSlice(const std::shared_ptr<Placing> &placing);
+    // The bar's percent of the placing done.
+    static int placedPercent(const Placing &placing);
+    // Reads the converted file's features at once; the reason when it cannot.
+    static QString readFeatures(Placing &placing);
+    // Reads a point layer's places for the length of a slice; false when the file, found to
+    // hold other geometries too, cannot be read at once.
+    static bool readPlaces(Placing &placing, const QElapsedTimer &slice, bool held);
     // Ends placing: drops what it made (cancelled, or failed for reason) or adds it as the
     // import's step.
     void endPlacing(Placing &placing, const QString &reason = QString());

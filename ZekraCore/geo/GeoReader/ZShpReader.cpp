@@ -9,9 +9,11 @@
 #include "runtime/ZFinite.h"
 
 #include <QDebug>
+#include <QLocale>
 
 #include "geo/ZGeodataCalls.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -261,4 +263,122 @@ QStringList ZShpReader::getFields(const QString &path)
             names.append(QString::fromUtf8(key));
     }
     return names;
+}
+
+namespace {
+
+// Silences GDAL's error output for as long as it lives.
+class QuietErrors
+{
+public:
+    QuietErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+    QuietErrors(const QuietErrors &) = delete;
+    QuietErrors &operator=(const QuietErrors &) = delete;
+};
+
+QByteArray lowerAscii(QByteArray text)
+{
+    for (char &c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return text;
+}
+
+} // namespace
+
+struct ZShpPlaceStream::Data
+{
+    GDALDatasetH dataset = nullptr;
+    OGRLayerH layer = nullptr;
+    // The field whose value is the text, or -1; its type as fieldType() gives it.
+    int textIndex = -1;
+    int textType = 1;
+};
+
+ZShpPlaceStream::ZShpPlaceStream() : d(new Data) { }
+
+ZShpPlaceStream::~ZShpPlaceStream()
+{
+    if (d->dataset) {
+        QuietErrors quiet;
+        GDALClose(d->dataset);
+    }
+}
+
+bool ZShpPlaceStream::open(const QString &path, const QString &textField)
+{
+    QuietErrors quiet;
+    if (d->dataset) {
+        GDALClose(d->dataset);
+        *d = Data();
+    }
+    const QByteArray name = path.toUtf8();
+    d->dataset =
+        GDALOpenEx(name.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!d->dataset)
+        return false;
+    d->layer =
+        GDALDatasetGetLayerCount(d->dataset) > 0 ? GDALDatasetGetLayer(d->dataset, 0) : nullptr;
+    if (!d->layer)
+        return false;
+    OGR_L_ResetReading(d->layer);
+    // The reader keys attributes by their lower-cased names, a later field replacing an
+    // earlier one of the same key: the text is the last field that matches.
+    const QByteArray key = lowerAscii(textField.toUtf8());
+    OGRFeatureDefnH definition = OGR_L_GetLayerDefn(d->layer);
+    const int count = key.isEmpty() || !definition ? 0 : OGR_FD_GetFieldCount(definition);
+    for (int i = 0; i < count; ++i) {
+        OGRFieldDefnH field = OGR_FD_GetFieldDefn(definition, i);
+        if (field && lowerAscii(QByteArray(OGR_Fld_GetNameRef(field))) == key) {
+            d->textIndex = i;
+            d->textType = fieldType(OGR_Fld_GetType(field));
+        }
+    }
+    return true;
+}
+
+QString ZShpPlaceStream::layerName() const
+{
+    return d->layer ? QString::fromUtf8(OGR_L_GetName(d->layer)) : QString();
+}
+
+qint64 ZShpPlaceStream::featureCount() const
+{
+    if (!d->layer)
+        return 0;
+    QuietErrors quiet;
+    return std::max<qint64>(0, OGR_L_GetFeatureCount(d->layer, TRUE));
+}
+
+ZShpPlaceStream::Step ZShpPlaceStream::next(QPointF &place, QString &text)
+{
+    if (!d->layer)
+        return End;
+    QuietErrors quiet;
+    OGRFeatureH feature = OGR_L_GetNextFeature(d->layer);
+    if (!feature)
+        return End;
+    const std::unique_ptr<ZGRGeometry> geometry(readOgrGeometry(OGR_F_GetGeometryRef(feature)));
+    if (!geometry || geometry->basicType() != 1) {
+        OGR_F_Destroy(feature);
+        return NotPlace;
+    }
+    place = geometry->center();
+    // As the reader stores the value and getString gives it back: a field left empty keeps
+    // its type's default.
+    const int i = d->textIndex;
+    const bool set = i >= 0 && OGR_F_IsFieldSetAndNotNull(feature, i);
+    if (i < 0)
+        text.clear();
+    else if (d->textType == 2)
+        text = QString::number(set ? OGR_F_GetFieldAsInteger(feature, i) : 0);
+    else if (d->textType == 3)
+        text = QString::fromLatin1(QByteArray::number(
+            set ? OGR_F_GetFieldAsDouble(feature, i) : 0.0, 'g', QLocale::FloatingPointShortest));
+    else
+        text = set ? QString::fromUtf8(OGR_F_GetFieldAsString(feature, i)) : QString();
+    OGR_F_Destroy(feature);
+    return Place;
 }
