@@ -95,6 +95,8 @@ def new_document_path(program, document, folders, output_folder, screen):
     app, main = start(program, folders, "edited", screen, document)
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
+            # What the screen showed instead, for the failure's reader.
+            save_screenshot(screen, output_folder, "new_document_no_red_rectangle.png")
             fail("the document's page did not show its red rectangle", app.end())
         main = main_takes_mouse(screen, app, main)
 
