@@ -34,8 +34,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, click_menu_entry, colour_box, colour_count,
-    deadline, document_session, fail, keys_to, other_windows, picture_changed, save_screenshot,
-    start, steady, wait_for, window_box, window_drawn)
+    document_session, fail, keys_to, other_windows, picture_changed, save_screenshot, start,
+    steady, wait_for, window_box, window_drawn)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
 # The fill of a new shape.
@@ -60,6 +60,8 @@ TYPED_WIDTH = "320"
 # opacity) has none darker than GREY_LABEL, an enabled one has.
 INK = 190
 GREY_LABEL = 80
+# The last label of a menu ends less than this many pixels above the menu's bottom edge.
+MENU_FOOT = 20
 # The number of undo steps set in the preferences.
 UNDO_LIMIT = "250"
 # The history panel's highlighted row and the height of its rows.
@@ -110,13 +112,24 @@ class Path:
 
     def open_menu(self, title):
         """Clicks a menu title; gives the menu's window once it is drawn."""
-        self.screen.focus(self.main[0])
-        self.screen.click(*self.at(title))
-        menu = wait_for(lambda: other_windows(self.screen, self.app, self.main), STEP_TIMEOUT,
+        screen = self.screen
+        screen.focus(self.main[0])
+        beneath = screen.pixels()
+        screen.click(*self.at(title))
+        menu = wait_for(lambda: other_windows(screen, self.app, self.main), STEP_TIMEOUT,
                         self.app)
         if not menu:
             self.fail("a click on the menu title at %s opened no menu" % (title,))
-        drawn = window_drawn(self.screen, self.app, menu[0])
+        # A menu's window has no background of its own: until its first frame it shows the
+        # main window's pixels beneath it, which hold still too. On a loaded machine that lasts
+        # longer than a steady look, and the labels read from it are the main window's.
+        def own_picture():
+            now = [w for w in screen.windows(self.app.process.pid) if w[0].id == menu[0][0].id]
+            return now and screen.grab(window_box(now[0])) != screen.cut(beneath,
+                                                                         window_box(now[0]))
+        if not wait_for(own_picture, STEP_TIMEOUT, self.app):
+            self.fail("the menu's window never showed a picture of its own")
+        drawn = window_drawn(screen, self.app, menu[0])
         if drawn is None:
             self.fail("the menu did not settle on the screen")
         return drawn
@@ -182,18 +195,11 @@ class Path:
 
     def choose(self, title, name, place):
         """Opens the menu of title and clicks its entry name at place(menu), an (x, y) on the
-        screen. A menu that opened while the one before still let go of the pointer may not
-        track it at all (it shows no entry hovered however the pointer moves); as a user
-        would, the script then closes it and opens it once more."""
-        for attempt in range(2):
-            menu = self.open_menu(title)
-            x, y = place(menu)
-            if click_menu_entry(self.screen, self.app, menu, x, y, deadline(5)):
-                return
-            print("note: the menu did not track the pointer over \"%s\"; opened again"
-                  % name, flush=True)
-            self.close_menu()
-        self.fail("the menu did not show \"%s\" under the pointer" % name)
+        screen, once the menu shows that entry hovered."""
+        menu = self.open_menu(title)
+        x, y = place(menu)
+        if not click_menu_entry(self.screen, self.app, menu, x, y):
+            self.fail("the menu did not show \"%s\" under the pointer" % name)
 
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""
@@ -377,7 +383,16 @@ def set_undo_limit(path):
     screen = path.screen
 
     def place(menu):
-        last = path.labels(menu)[-1]
+        # "首选项…" is the menu's last entry, enabled, with its label just above the menu's
+        # bottom edge; a grey or higher last label is no picture of the whole menu.
+        bottom = menu[2] + menu[4]
+
+        def whole(labels):
+            return labels and labels[-1][4] <= GREY_LABEL and bottom - labels[-1][1] < MENU_FOOT
+        labels = path.labels_showing(menu, whole)
+        if not whole(labels):
+            path.fail("the edit menu does not show \"首选项…\" as its last entry")
+        last = labels[-1]
         return last[2] + 10, (last[0] + last[1]) // 2
     path.choose(EDIT_TITLE, "首选项…", place)
     dialog = wait_for(lambda: [w for w in other_windows(screen, path.app, path.main)
