@@ -1,5 +1,7 @@
 #include "document/ZTemplateSource.h"
 
+#include "document/ZSymbolVisual.h"
+
 #include <QtGlobal>
 
 namespace {
@@ -23,4 +25,15 @@ ZTemplateSource &ZTemplateSource::current()
 void ZTemplateSource::install(ZTemplateSource *source)
 {
     g_templateSource = source;
+}
+
+ZSymbolVisual *ZTemplateSource::createSymbolVisual(const QString &guid, const QVariant &args)
+{
+    if (!g_templateSource)
+        return nullptr;
+    ZGrabObject *made = g_templateSource->createVisualByGuid(guid, args);
+    auto *visual = qobject_cast<ZSymbolVisual *>(made);
+    if (!visual)
+        delete made;
+    return visual;
 }

@@ -34,6 +34,10 @@ public:
     static ZTemplateSource &current();
     // Installs source (null removes the installed one).
     static void install(ZTemplateSource *source);
+    // A symbol visual made by the installed library from the template of that GUID; null
+    // without a library or when the template makes no symbol visual (whatever else it made is
+    // deleted).
+    static ZSymbolVisual *createSymbolVisual(const QString &guid, const QVariant &args);
 
     // The name and the icon of a template, empty when the GUID is unknown.
     virtual QString queryName(const QString &guid) const = 0;

@@ -15,23 +15,6 @@
 
 #include <QVariantMap>
 
-namespace {
-
-// A visual from the library's template guid, or null (whatever else it made is deleted).
-ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
-{
-    ZTemplateSource *library = ZTemplateSource::installed();
-    if (!library)
-        return nullptr;
-    ZGrabObject *made = library->createVisualByGuid(guid, args);
-    auto *visual = qobject_cast<ZSymbolVisual *>(made);
-    if (!visual)
-        delete made;
-    return visual;
-}
-
-} // namespace
-
 ZCreationSession::ZCreationSession(ZDesignSelection &designer, QObject *parent)
     : QObject(parent), m_designer(designer)
 { }
@@ -72,7 +55,7 @@ void ZCreationSession::release()
 
 ZSymbolVisual *ZCreationSession::createPendingVisual(const QVariant &args)
 {
-    ZSymbolVisual *visual = createVisual(m_creator->guidTemplate(), args);
+    ZSymbolVisual *visual = ZTemplateSource::createSymbolVisual(m_creator->guidTemplate(), args);
     if (!visual)
         return nullptr;
     m_pendingSymbol->setVisual(visual, false);

@@ -63,19 +63,6 @@ const QString kCreateCanvas = QStringLiteral("CreateCanvas");
 constexpr int kDelayInterval = 100;
 constexpr double kTextPageSize = 1024;
 
-// A visual from the library's template guid, or null (whatever else it made is deleted).
-ZSymbolVisual *createVisual(const QString &guid, const QVariant &args)
-{
-    ZTemplateSource *library = ZTemplateSource::installed();
-    if (!library)
-        return nullptr;
-    ZGrabObject *made = library->createVisualByGuid(guid, args);
-    auto *visual = qobject_cast<ZSymbolVisual *>(made);
-    if (!visual)
-        delete made;
-    return visual;
-}
-
 // The page view's current tool, or null (without creating a page view).
 ZTool *currentTool()
 {
@@ -720,7 +707,7 @@ bool ZDesigner::openNow(const QUrl &url, QString *reason)
     }
     fitPageInView(true, true);
 
-    ZSymbolVisual *visual = createVisual(ZKnownTemplates::ImageVisual, args);
+    ZSymbolVisual *visual = ZTemplateSource::createSymbolVisual(ZKnownTemplates::ImageVisual, args);
     if (!visual) {
         *reason = ZDocumentOpener::tellUser(QStringLiteral("图片无法打开：%1").arg(file));
         return false;
@@ -780,7 +767,8 @@ void ZDesigner::createTextDelayed(const QVariant &value)
     // A short text on a large page: the page may be shown above 100 %.
     fitPageInView(false, true);
 
-    ZSymbolVisual *visual = createVisual(ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300));
+    ZSymbolVisual *visual =
+        ZTemplateSource::createSymbolVisual(ZKnownTemplates::TextVisual, QRectF(0, 0, 400, 300));
     if (!visual)
         return;
     if (QObject *attributes = visual->attribute()) {

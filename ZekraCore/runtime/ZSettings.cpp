@@ -18,7 +18,8 @@
 
 namespace {
 
-// A change not yet on disk: a value set, or a key removed (with the keys below it).
+// One edit that the next successful write applies to the file: a key's new value, or the
+// removal of a key together with every key under it.
 struct Change
 {
     QString key;
