@@ -72,9 +72,15 @@ QVariantMap parseSettings(const QByteArray &bytes, const QString &path)
 }
 
 // Brings state up to the file's current bytes. A file that cannot be read keeps the keys
-// last read; a missing one has none.
+// last read; a missing one has none. Only a regular file (or a link to one) is read: a pipe or
+// a device at the settings' name would block the read or never end it.
 void refresh(FileState &state, const QString &path)
 {
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        qWarning() << "the settings" << path << "are not a regular file and are not read";
+        return;
+    }
     QFile file(path);
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly)) {

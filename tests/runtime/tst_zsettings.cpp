@@ -98,6 +98,50 @@ private slots:
         QCOMPARE(entriesOf(folder), QStringList({ QStringLiteral("Kestrow.conf") }));
     }
 
+    // A link at the settings' name keeps the link and has the file behind it written; a folder
+    // or a pipe at that name is refused with its cause and stays as it was.
+    void oddTargets_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("link to a file") << QStringLiteral("link") << QString();
+        QTest::newRow("folder") << QStringLiteral("folder") << QStringLiteral("文件夹");
+        QTest::newRow("pipe") << QStringLiteral("pipe") << QStringLiteral("不是普通文件");
+    }
+    void oddTargets()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.conf"));
+        const QString behind = dir.filePath(QStringLiteral("behind.conf"));
+        const QByteArray earlier = "[General]\nkept=1\n";
+        if (kind == QLatin1String("link")) {
+            QVERIFY(writePlain(behind, earlier));
+            QVERIFY(QFile::link(behind, path));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.conf")));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        ZSettings settings(path);
+        const bool written = settings.setValue(QStringLiteral("key"), QStringLiteral("value"));
+        if (cause.isEmpty()) {
+            QVERIFY2(written, qPrintable(settings.reason()));
+            QVERIFY(QFileInfo(path).isSymLink());
+            QCOMPARE(QSettings(behind, QSettings::IniFormat).value(QStringLiteral("key")),
+                     QVariant(QStringLiteral("value")));
+            QCOMPARE(QSettings(behind, QSettings::IniFormat).value(QStringLiteral("kept")),
+                     QVariant(QStringLiteral("1")));
+            return;
+        }
+        QVERIFY(!written);
+        QVERIFY2(settings.reason().contains(cause), qPrintable(settings.reason()));
+        const QFileInfo info(path);
+        QVERIFY(kind == QLatin1String("folder") ? info.isDir() : !info.isFile());
+        QCOMPARE(entriesOf(dir.path()), QStringList({ QStringLiteral("a.conf") }));
+    }
+
     // A file replaced by another of the same size and modification time (as within one clock
     // tick) is read anew: QSettings' cache would give the old values.
     void readsTheFileAsItIsNow()
