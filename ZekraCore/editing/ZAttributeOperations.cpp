@@ -36,7 +36,7 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveArgumentCommand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveEffectCommmand.h"
 #include "editing/Commands/CommonEditCommands/ZRemoveGradientCommand.h"
-#include "editing/ZHistory.h"
+#include "editing/ZCommandSink.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZGradient.h"
 #include "runtime/ZGradientModel.h"
@@ -71,7 +71,7 @@ double pageExtent(double value)
 
 } // namespace
 
-ZAttributeOperations::ZAttributeOperations(ZHistory &history) : m_history(history) { }
+ZAttributeOperations::ZAttributeOperations(ZCommandSink &history) : m_history(history) { }
 
 // --- Attributes ---------------------------------------------------------------------------------
 
@@ -96,17 +96,6 @@ bool ZAttributeOperations::modifyItemAttributeMerge(QObject *target, const QStri
         return refuse("modifyItemAttributeMerge", "no target");
     m_history.addCommand(
         new ZModifyItemAttrbuteCommand(target, attributeMergeKey(mergeID), location, newValue));
-    return true;
-}
-
-bool ZAttributeOperations::modifyItemAttributeEx(QObject *target, const QString &location,
-                                                 const QVariant &newValue)
-{
-    auto *element = qobject_cast<ZEditable *>(target);
-    if (!element)
-        return refuse("modifyItemAttributeEx", "the target is no element");
-    m_history.addCommand(
-        new ZModifyItemAttrbuteCommand(element, element->guidTemplate(), location, newValue));
     return true;
 }
 
@@ -144,20 +133,6 @@ bool ZAttributeOperations::modifyGeometryAttribute(QObject *target, const QStrin
         return false;
     }
     m_history.addCommand(command);
-    return true;
-}
-
-bool ZAttributeOperations::modifyGradientPositionMerge(QObject *target, const QVariant &newValue,
-                                                       qlonglong mergeId)
-{
-    auto *stop = qobject_cast<ZGradient *>(target);
-    bool isNumber = false;
-    const double position = newValue.toDouble(&isNumber);
-    if (!stop || !isNumber)
-        return refuse("modifyGradientPositionMerge", "no gradient stop, or the value is no number");
-    // Unlike the attribute edits, -1 is a key of its own here.
-    m_history.addCommand(
-        new ZModifyGradientPositionCommand(stop, QString::number(mergeId), position));
     return true;
 }
 
@@ -213,22 +188,6 @@ bool ZAttributeOperations::modifyBackgroundGradient(ZBackground *bg, const QVari
         return refuse("modifyBackgroundGradient", "the background has no gradient");
     }
     m_history.addCommand(command);
-    return true;
-}
-
-bool ZAttributeOperations::modifyPageSwitcher(ZPage *pg, const QString &guid)
-{
-    auto *stage = qobject_cast<ZStage *>(pg);
-    if (!stage)
-        return refuse("modifyPageSwitcher", "the page is no stage");
-    m_history.beginOwnMacro(QStringLiteral("modify switcher"));
-    m_history.addCommand(
-        new ZModifyItemAttrbuteCommand(stage, guid, QStringLiteral("switcher"), guid));
-    if (!document().uniformSwitcher().isEmpty()) {
-        m_history.addCommand(new ZModifyItemAttrbuteCommand(
-            &document(), QString(), QStringLiteral("uniformSwitcher"), guid));
-    }
-    m_history.closeOwnMacro();
     return true;
 }
 
@@ -390,14 +349,6 @@ bool ZAttributeOperations::removeArgument(ZPage *page, ZArgument *arg)
     if (!page || !arg || !page->containsArgument(arg))
         return refuse("removeArgument", "the argument is not one of the page's");
     m_history.addCommand(new ZRemoveArgumentCommand(page, arg));
-    return true;
-}
-
-bool ZAttributeOperations::bindArgument(ZArgument *src, ZArgument *target, int index)
-{
-    if (!src)
-        return refuse("bindArgument", "no argument");
-    m_history.addCommand(new ZBindArgumentCommand(src, target, index));
     return true;
 }
 

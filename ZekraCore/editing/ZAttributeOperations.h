@@ -12,7 +12,7 @@ class ZArgument;
 class ZBackground;
 class ZEditable;
 class ZGradientModel;
-class ZHistory;
+class ZCommandSink;
 class ZPage;
 class ZStage;
 class ZSymbol;
@@ -31,8 +31,8 @@ class ZSymbolVisual;
 class ZEKRACORE_EXPORT ZAttributeOperations
 {
 public:
-    // Pushes onto history, which outlives this service.
-    explicit ZAttributeOperations(ZHistory &history);
+    // Pushes onto history (the undo history), which outlives this service.
+    explicit ZAttributeOperations(ZCommandSink &history);
     ZAttributeOperations(const ZAttributeOperations &) = delete;
     ZAttributeOperations &operator=(const ZAttributeOperations &) = delete;
 
@@ -45,9 +45,6 @@ public:
     // the value is the current one, so that the edit that returns to it still joins the step.
     bool modifyItemAttributeMerge(QObject *target, const QString &location,
                                   const QVariant &newValue, qlonglong mergeID);
-    // As modifyItemAttributeMerge for an element, merging by its template GUID: successive
-    // edits of one property of one element are one step. Nothing for other objects.
-    bool modifyItemAttributeEx(QObject *target, const QString &location, const QVariant &newValue);
     bool modifySymbolAttribute(ZSymbol *target, const QString &location, const QVariant &newValue);
     // modifySymbolAttribute for -1, else modifyItemAttributeMerge.
     bool modifySymbolAttributeMerge(ZSymbol *target, const QString &location,
@@ -56,10 +53,6 @@ public:
     // current value pushes nothing.
     bool modifyGeometryAttribute(QObject *target, const QString &location,
                                  const QVariant &newValue);
-    // Moves a gradient stop (target must be a ZGradient) to newValue read as a number (a value
-    // that is no number is refused). Successive moves of one stop with the same mergeId merge,
-    // -1 included.
-    bool modifyGradientPositionMerge(QObject *target, const QVariant &newValue, qlonglong mergeId);
     // Sets a symbol's editor rectangle; nothing when rect equals the current one (fuzzy
     // compare) or when the visual refuses it (a framed or decorated symbol past the size
     // limit): then the stack keeps its index and redo steps. Edits with the same mergeId above
@@ -74,10 +67,6 @@ public:
     // Replaces the stops of the gradient background bg; nothing for any other background.
     // Edits with the same mergeId (not -1) merge.
     bool modifyBackgroundGradient(ZBackground *bg, const QVariant &colors, qlonglong mergeId);
-    // Sets the stage's page switcher, and the document's uniform switcher when the document
-    // has one, as one step "modify switcher". Nothing unless pg is a stage. The step nests in
-    // a macro that is open and leaves the in-macro flag as it is.
-    bool modifyPageSwitcher(ZPage *pg, const QString &guid);
 
     // --- Effects, frames and visuals ---
     // Adds a new effect of effectGuid after before (at the end when before is no effect of
@@ -119,8 +108,6 @@ public:
     bool appendArgument(ZPage *page, const QString &type, const QVariant &val = QVariant());
     // Nothing when arg is not one of the page's arguments.
     bool removeArgument(ZPage *page, ZArgument *arg);
-    // Binds src to target at index; a null target unbinds.
-    bool bindArgument(ZArgument *src, ZArgument *target, int index);
 
     // --- Design page ---
     // Resizes the design page to w x h, the content anchored by oh and ov (-1 left / top,
@@ -128,5 +115,5 @@ public:
     bool modifyDesignerPageSize(double w, double h, int oh, int ov);
 
 private:
-    ZHistory &m_history;
+    ZCommandSink &m_history;
 };

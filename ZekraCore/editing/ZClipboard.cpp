@@ -12,6 +12,7 @@
 #include "document/ZTemplateSource.h"
 #include "document/arguments/ZArgument.h"
 #include "editing/Commands/CommonEditCommands/ZModifyShapeStyleCommand.h"
+#include "editing/ZAttributeOperations.h"
 #include "editing/ZBinaryJson.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
@@ -642,7 +643,7 @@ bool ZClipboard::pasteFormat(ZSymbol *symbol, ZClipboard::ZPasteFormatType kinds
     if ((kinds & PFT_FRAME) && readObject(data, kFrameFormat, json)) {
         ZGrabObject *object = ZGrabObject::loadFromJson(json);
         if (auto *frame = qobject_cast<ZSymbolFrame *>(object))
-            h.modifySymbolFrame(symbol, frame);
+            h.attributes().modifySymbolFrame(symbol, frame);
         else
             delete object;
     }
@@ -650,7 +651,7 @@ bool ZClipboard::pasteFormat(ZSymbol *symbol, ZClipboard::ZPasteFormatType kinds
     if ((kinds & PFT_EFFECT) && readObject(data, kEffectFormat, json)) {
         auto *group = new ZSymbolEffectGroup(symbol);
         if (group->onSerialize(json, true))
-            h.modifySymbolEffect(symbol, group);
+            h.attributes().modifySymbolEffect(symbol, group);
         else
             delete group;
     }

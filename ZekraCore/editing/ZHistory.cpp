@@ -29,7 +29,7 @@ ZHistory::ZHistory(QObject *parent)
     : QObject(parent), m_steps(new ZHistorySteps(this)),
       m_attributes(std::make_unique<ZAttributeOperations>(*this)),
       m_shapes(std::make_unique<ZShapeOperations>(*this)),
-      m_symbols(std::make_unique<ZSymbolOperations>(*this))
+      m_symbols(std::make_unique<ZSymbolOperations>(*this, *m_attributes))
 {
     QQmlEngine::setObjectOwnership(m_steps, QQmlEngine::CppOwnership);
 }
@@ -466,19 +466,9 @@ bool ZHistory::modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid)
     return m_attributes->modifySymbolEffect(symbol, effectGuid);
 }
 
-bool ZHistory::modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group)
-{
-    return m_attributes->modifySymbolEffect(symbol, group);
-}
-
 bool ZHistory::modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid)
 {
     return m_attributes->modifySymbolFrame(symbol, frameGuid);
-}
-
-bool ZHistory::modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame)
-{
-    return m_attributes->modifySymbolFrame(symbol, frame);
 }
 
 bool ZHistory::modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual)
@@ -547,16 +537,6 @@ bool ZHistory::modifyGeometryControlPointMerge(ZShape *s, int index, const QPoin
                                                qlonglong mergeId)
 {
     return m_shapes->modifyGeometryControlPointMerge(s, index, newPt, mergeId);
-}
-
-bool ZHistory::insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point)
-{
-    return m_shapes->insertShapeControlPoint(shape, index, kind, point);
-}
-
-bool ZHistory::removeShapeControlPoint(ZShape *shape, int index)
-{
-    return m_shapes->removeShapeControlPoint(shape, index);
 }
 
 bool ZHistory::modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor, int index)
@@ -767,10 +747,4 @@ bool ZHistory::rotateSymbols(double angle)
 bool ZHistory::applyAllFromatByGuid(const QString &guid)
 {
     return m_symbols->applyAllFromatByGuid(guid);
-}
-
-QList<ZSymbol *> ZHistory::applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
-                                             bool deleteSource)
-{
-    return m_symbols->applySymbolFormat(targets, source, deleteSource);
 }

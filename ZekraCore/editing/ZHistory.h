@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/ZCommandSink.h"
 #include "editing/ZUndoStack.h"
 #include "runtime/ZekraCoreExport.h"
 
@@ -37,7 +38,6 @@ class ZStyleShape;
 class ZSymbol;
 class ZSymbolEffect;
 class ZSymbolEffectGroup;
-class ZSymbolFrame;
 class ZSymbolOperations;
 class ZSymbolVisual;
 
@@ -67,11 +67,12 @@ class ZSymbolVisual;
 //
 // Edit operations: each invokable forwards to the service of its kind, whose header holds its
 // contract: ZAttributeOperations, ZShapeOperations, ZSymbolOperations, and the services of
-// later rooms installed at start-up (ZHistoryServices.h). Each returns what its service
+// later rooms installed at start-up (ZHistoryServices.h). The history owns its three services
+// and is, to them, only the ZCommandSink they push onto. Each returns what its service
 // answers: whether it changed the document (for the asynchronous ones, whether the work
 // started), false with the reason logged when it refused. undo(), redo() and save() answer
 // whether they took a step or saved.
-class ZEKRACORE_EXPORT ZHistory : public QObject
+class ZEKRACORE_EXPORT ZHistory : public QObject, public ZCommandSink
 {
     Q_OBJECT
     Q_PROPERTY(bool canRedo READ canRedo NOTIFY canRedoChanged)
@@ -140,21 +141,22 @@ public:
     // as saved and emits isSavedChanged(); a failure changes nothing.
     Q_INVOKABLE bool save(const QUrl &url);
     // Groups the commands pushed until endMacro() into one step named str; sets the flag below.
-    Q_INVOKABLE void beginMacro(const QString &str);
+    Q_INVOKABLE void beginMacro(const QString &str) override;
     // Ends the innermost macro and clears the flag (a flag, not a count).
-    Q_INVOKABLE void endMacro();
+    Q_INVOKABLE void endMacro() override;
     // Pushes the command (not null); the stack runs its redo() and owns it from now on.
-    void addCommand(QUndoCommand *command);
+    void addCommand(QUndoCommand *command) override;
     // As addCommand; a null command is ignored.
     void push(QUndoCommand *command);
     // The in-macro flag: true between beginMacro() and endMacro().
     bool suspendBeginMacro() const { return m_inMacro; }
     // Commands pushed so far: the services compare it to tell whether they changed anything.
-    quint64 pushCount() const { return m_pushCount; }
+    quint64 pushCount() const override { return m_pushCount; }
+    bool hasRedoSteps() const override { return m_stack.index() < m_stack.count(); }
     // A macro like beginMacro()'s that leaves the in-macro flag alone, for operations that
     // group their own commands.
-    void beginOwnMacro(const QString &text);
-    void closeOwnMacro();
+    void beginOwnMacro(const QString &text) override;
+    void closeOwnMacro() override;
     ZAttributeOperations &attributes() { return *m_attributes; }
     ZShapeOperations &shapes() { return *m_shapes; }
     ZSymbolOperations &symbols() { return *m_symbols; }
@@ -178,9 +180,7 @@ public:
     Q_INVOKABLE bool removeSymbolEffect(ZSymbol *symbol, ZSymbolEffect *effect);
     Q_INVOKABLE bool moveSymbolEffect(ZSymbolEffectGroup *effectGroup, int from, int to);
     Q_INVOKABLE bool modifySymbolEffect(ZSymbol *symbol, const QString &effectGuid);
-    bool modifySymbolEffect(ZSymbol *symbol, ZSymbolEffectGroup *group);
     Q_INVOKABLE bool modifySymbolFrame(ZSymbol *symbol, const QString &frameGuid);
-    bool modifySymbolFrame(ZSymbol *symbol, ZSymbolFrame *frame);
     Q_INVOKABLE bool modifySymbolVisual(ZSymbol *sym, ZSymbolVisual *visual);
     Q_INVOKABLE bool addGradient(ZGradientModel *gm, double pos, const QColor &c);
     Q_INVOKABLE bool removeGradient(ZGradientModel *gm, double index);
@@ -198,8 +198,6 @@ public:
                                                 bool end = false, int modifiers = 0);
     Q_INVOKABLE bool modifyGeometryControlPointMerge(ZShape *s, int index, const QPointF &newPt,
                                                      qlonglong mergeId);
-    bool insertShapeControlPoint(ZShape *shape, int index, int kind, const QPointF &point);
-    bool removeShapeControlPoint(ZShape *shape, int index);
     Q_INVOKABLE bool modifyShapeAnchor(ZShape *s, bool isBegin, ZSymbol *anchor = nullptr,
                                        int index = -1);
     Q_INVOKABLE bool modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle,
@@ -251,8 +249,6 @@ public:
     Q_INVOKABLE bool mirror(const QString &args);
     Q_INVOKABLE bool rotateSymbols(double angle);
     Q_INVOKABLE bool applyAllFromatByGuid(const QString &guid);
-    QList<ZSymbol *> applySymbolFormat(const QList<ZSymbol *> &targets, ZSymbol *source,
-                                       bool deleteSource);
 
     QUndoStack *undoStack() { return &m_stack; }
 

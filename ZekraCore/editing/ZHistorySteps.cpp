@@ -21,7 +21,6 @@ const QHash<QString, QString> &callTexts()
     static const QHash<QString, QString> table {
         // Symbols and stages.
         { QStringLiteral("DeleteSelection"), QStringLiteral("删除") },
-        { QStringLiteral("copy and paste symbols"), QStringLiteral("复制") },
         { QStringLiteral("copySelection"), QStringLiteral("复制") },
         { QStringLiteral("moveSelection"), QStringLiteral("移动") },
         { QStringLiteral("modify symbol position"), QStringLiteral("移动") },
@@ -47,11 +46,8 @@ const QHash<QString, QString> &callTexts()
         { QStringLiteral("ModifyShapeControlPoint"), QStringLiteral("移动控制点") },
         { QStringLiteral("ModifyShapeAnchor"), QStringLiteral("修改连接") },
         { QStringLiteral("modify geometry control points"), QStringLiteral("移动控制点") },
-        { QStringLiteral("createShapeByBorder"), QStringLiteral("由边框生成形状") },
         { QStringLiteral("simplify path"), QStringLiteral("简化路径") },
         { QStringLiteral("Change Shape Style"), QStringLiteral("修改样式") },
-        { QStringLiteral("modify switcher"), QStringLiteral("修改切换效果") },
-        { QStringLiteral("switch text"), QStringLiteral("替换文字") },
         { QStringLiteral("ZSymbolMergeTool"), QStringLiteral("合并") },
         // Clipboard.
         { QStringLiteral("append symbols"), QStringLiteral("粘贴") },

@@ -23,7 +23,7 @@
 #include "editing/Commands/CommonEditCommands/ZShapeTextUngroupCommand.h"
 #include "editing/Commands/CommonEditCommands/ZShapeToPathCommand.h"
 #include "editing/Commands/CommonEditCommands/ZShapeUngroupCommand.h"
-#include "editing/ZHistory.h"
+#include "editing/ZCommandSink.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZekraCore.h"
 #include "visuals/CommonGeometry/ZRegularPolygon.h"
@@ -138,7 +138,7 @@ QVector<int> simplifiedAway(const QVector<ZBezierSubPath> &subPaths, double tole
 
 } // namespace
 
-ZShapeOperations::ZShapeOperations(ZHistory &history) : m_history(history) { }
+ZShapeOperations::ZShapeOperations(ZCommandSink &history) : m_history(history) { }
 
 bool ZShapeOperations::modifyShapeStyle(ZStyleShape *ss, QObject *obj)
 {
@@ -173,8 +173,7 @@ bool ZShapeOperations::pushMove(std::unique_ptr<ZShapeModifyControlPointCommand>
     // A move the shape refused changed nothing. Pushed, its command would cost the stack its
     // redo steps before the stack dropped it as obsolete; it is pushed only when there are none
     // to lose, where it may still close the drag it ends (its end flag merges).
-    const QUndoStack *stack = m_history.undoStack();
-    if (!command->prepare() && stack->index() < stack->count())
+    if (!command->prepare() && m_history.hasRedoSteps())
         return false;
     m_history.addCommand(command.release());
     return true;
@@ -245,18 +244,6 @@ bool ZShapeOperations::modifyShapeLineLengthAndAngle(ZShape *s, double len, doub
     return true;
 }
 
-bool ZShapeOperations::convertRegularPolygonToPolygon(QObject *object)
-{
-    auto *symbol = qobject_cast<ZSymbol *>(object);
-    const ZStyleShape *shape = styleShapeOf(symbol);
-    if (!shape || !qobject_cast<ZRegularPolygon *>(shape->geometry()))
-        return refuse("convertRegularPolygonToPolygon", "no regular polygon shape");
-    m_history.addCommand(
-        new ZShapeRegularPolygonToPolygon(ZDesignSelection::current().designPage(), symbol));
-    ZDesignSelection::current().select(symbol, true);
-    return true;
-}
-
 bool ZShapeOperations::shapeToPath()
 {
     ZDesignSelection &d = ZDesignSelection::current();
@@ -313,55 +300,6 @@ bool ZShapeOperations::uncomposeShape()
         return refuse("uncomposeShape", "the shape has no separate parts");
     m_history.addCommand(new ZShapeUngroupCommand(page, symbol));
     return true;
-}
-
-bool ZShapeOperations::createShapeByBorder()
-{
-    QList<ZStyleShape *> sources;
-    for (const ZSymbol *symbol : ZDesignSelection::current().symbolSelection()) {
-        if (ZStyleShape *shape = styleShapeOf(symbol))
-            sources << shape;
-    }
-    ZPage *page = ZDesignSelection::current().designPage();
-    if (sources.isEmpty() || !page)
-        return refuse("createShapeByBorder", "no style shape selected on a design page");
-
-    const quint64 before = m_history.pushCount();
-    m_history.beginMacro(QStringLiteral("createShapeByBorder"));
-    for (ZStyleShape *source : sources) {
-        ZGeometry *geometry = source->geometry();
-        ZSymbol *owner = source->symbolParent();
-        if (!geometry || !owner)
-            continue;
-        QPainterPath outline;
-        geometry->lineArrow()->createStroke(source->pen(), geometry, &outline);
-        outline.setFillRule(Qt::WindingFill);
-        outline = outline.simplified();
-
-        QObject *made = ZTemplateSource::current().createVisualByGuid(
-            QString(ZKnownTemplates::DefaultShapeGroup), QVariant());
-        auto *visual = qobject_cast<ZStyleShape *>(made);
-        if (!visual) {
-            delete made;
-            continue;
-        }
-        // Unnamed: the page names it as a new shape.
-        ZSymbol *symbol = ZSymbol::createSymbol();
-        symbol->setVisual(visual, true);
-        if (auto *path = qobject_cast<ZShapePath *>(visual->geometry())) {
-            const QRectF bounds = outline.boundingRect();
-            path->setPath(outline);
-            path->setRect(bounds);
-            // The visual takes the outline's box, so the outline lies over the source's
-            // stroke (the source's coordinates are the new symbol's).
-            symbol->adjustEditorRectOnSelf(bounds, false);
-        }
-        symbol->setPosition(owner->position());
-        symbol->setRotationZ(owner->rotationZ());
-        m_history.addCommand(new ZAddSymbolCommand(page, symbol));
-    }
-    m_history.endMacro();
-    return m_history.pushCount() != before;
 }
 
 bool ZShapeOperations::simplifyPath()

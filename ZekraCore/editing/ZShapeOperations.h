@@ -7,7 +7,7 @@
 #include <memory>
 
 class QObject;
-class ZHistory;
+class ZCommandSink;
 class ZShape;
 class ZShapeModifyControlPointCommand;
 class ZStyleShape;
@@ -23,8 +23,8 @@ class ZSymbol;
 class ZEKRACORE_EXPORT ZShapeOperations
 {
 public:
-    // Pushes onto history, which outlives this service.
-    explicit ZShapeOperations(ZHistory &history);
+    // Pushes onto history (the undo history), which outlives this service.
+    explicit ZShapeOperations(ZCommandSink &history);
     ZShapeOperations(const ZShapeOperations &) = delete;
     ZShapeOperations &operator=(const ZShapeOperations &) = delete;
 
@@ -53,9 +53,6 @@ public:
     // ones. Edits of one shape with the same mergeId (not -1) merge.
     bool modifyShapeLineLengthAndAngle(ZShape *s, double len, double angle, double oldLen,
                                        double oldAngle, qlonglong mergeId);
-    // Turns the regular polygon symbol object into an editable polygon and selects it.
-    // Nothing for anything but a symbol whose style shape has a regular polygon geometry.
-    bool convertRegularPolygonToPolygon(QObject *object);
     // Vertex editing of the one selected shape symbol: turns it into an editable path
     // (unless it is one already) and enters editing.
     bool shapeToPath();
@@ -66,9 +63,6 @@ public:
     // Splits the edit symbol's shape: a text of several characters into one text per
     // character, any other shape into one path per separate outline.
     bool uncomposeShape();
-    // Adds, for every selected style shape, a path symbol holding the outline of its stroke,
-    // as one step "createShapeByBorder".
-    bool createShapeByBorder();
     // How far simplifyPath() lets the outline move, in the shape's own units.
     static constexpr double kSimplifyTolerance = 1.0;
     // Simplifies the one selected path shape (an editable path, ZShapePath): in every run of
@@ -82,5 +76,5 @@ private:
     // Pushes a control-point move whose change prepare() made; see the three edits above.
     bool pushMove(std::unique_ptr<ZShapeModifyControlPointCommand> command);
 
-    ZHistory &m_history;
+    ZCommandSink &m_history;
 };

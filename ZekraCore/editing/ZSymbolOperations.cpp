@@ -31,7 +31,8 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolsCommand.h"
 #include "editing/Commands/CommonEditCommands/ZSymbolGroupCommand.h"
 #include "editing/Commands/CommonEditCommands/ZSymbolUngroupCommand.h"
-#include "editing/ZHistory.h"
+#include "editing/ZAttributeOperations.h"
+#include "editing/ZCommandSink.h"
 #include "editing/ZHistoryServices.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZHelpers.h"
@@ -58,12 +59,13 @@ bool refuse(const char *operation, const char *reason)
 class Changes
 {
 public:
-    explicit Changes(const ZHistory &history)
-        : m_history(history), m_before(history.pushCount()) { }
+    explicit Changes(const ZCommandSink &history)
+        : m_history(history), m_before(history.pushCount())
+    { }
     bool any() const { return m_history.pushCount() != m_before; }
 
 private:
-    const ZHistory &m_history;
+    const ZCommandSink &m_history;
     const quint64 m_before;
 };
 
@@ -174,7 +176,9 @@ ZStage *newNumberedStage()
 
 } // namespace
 
-ZSymbolOperations::ZSymbolOperations(ZHistory &history) : m_history(history) { }
+ZSymbolOperations::ZSymbolOperations(ZCommandSink &history, ZAttributeOperations &attributes)
+    : m_history(history), m_attributes(attributes)
+{ }
 
 // --- Adding symbols -----------------------------------------------------------------------------
 
@@ -222,52 +226,6 @@ bool ZSymbolOperations::addSymbolByGuid(const QString &guid)
     }
     reportMissingFonts();
     return symbol != nullptr;
-}
-
-bool ZSymbolOperations::createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args)
-{
-    ZPage *page = ZDesignSelection::current().designPage();
-    if (!page)
-        return refuse("createAndAppendSymbolByVisulaGuid", "no design page");
-    QObject *made = ZTemplateSource::current().createVisualByGuid(guid, args);
-    auto *visual = qobject_cast<ZSymbolVisual *>(made);
-    if (!visual) {
-        delete made;
-        qCWarning(lcZekraHistory) << "createAndAppendSymbolByVisulaGuid: no visual template"
-                                  << guid;
-        return false;
-    }
-    // Unnamed: the page names the new symbol by its kind.
-    ZSymbol *symbol = ZSymbol::createSymbol();
-    symbol->setVisual(visual, false);
-    m_history.addCommand(new ZAddSymbolCommand(page, symbol));
-    visual->setArgs(args);
-    ZDesignSelection::current().select(symbol, true);
-    return true;
-}
-
-bool ZSymbolOperations::copyCurrentSelectSymbols()
-{
-    const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
-    if (selection.isEmpty())
-        return refuse("copyCurrentSelectSymbols", "no symbol selected");
-    const Changes changes(m_history);
-    const bool grouped = selection.size() >= 2;
-    if (grouped)
-        m_history.beginOwnMacro(QStringLiteral("copy and paste symbols"));
-    QList<ZSymbol *> copies;
-    for (ZSymbol *symbol : selection) {
-        auto *copy = qobject_cast<ZSymbol *>(symbol->clone());
-        if (!copy)
-            continue;
-        copy->setPosition(copy->position() + QPointF(30, 30));
-        copies.append(copy);
-        m_history.addCommand(new ZAddSymbolCommand(symbol->page(), copy));
-    }
-    if (grouped)
-        m_history.closeOwnMacro();
-    ZDesignSelection::current().select(copies, true);
-    return changes.any();
 }
 
 // --- Removing symbols ---------------------------------------------------------------------------
@@ -369,12 +327,13 @@ bool ZSymbolOperations::moveSymbols(ZPage *pg, const QList<QObject *> &symbols_,
         const double step = (high - low) / (moving.size() + 10);
         m_history.beginMacro(QStringLiteral("move symbols"));
         for (int i = 0; i < moving.size(); ++i)
-            m_history.modifyItemAttribute(moving.at(i), QStringLiteral("z"), low + (i + 1) * step);
+            m_attributes.modifyItemAttribute(moving.at(i), QStringLiteral("z"),
+                                             low + (i + 1) * step);
         m_history.endMacro();
     } else {
         m_history.beginMacro(QStringLiteral("to top"));
         for (ZSymbol *symbol : moving)
-            m_history.modifyItemAttribute(symbol, QStringLiteral("z"), symbol->topLayerZ());
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("z"), symbol->topLayerZ());
         m_history.endMacro();
     }
     return changes.any();
@@ -536,7 +495,7 @@ bool ZSymbolOperations::orderSelection(const QString &args)
     // Each new z is read after the symbols before it have moved.
     const auto setZ = [this](const QList<ZSymbol *> &symbols, double (ZSymbol::*z)() const) {
         for (ZSymbol *symbol : symbols)
-            m_history.modifyItemAttribute(symbol, QStringLiteral("z"), (symbol->*z)());
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("z"), (symbol->*z)());
     };
     m_history.beginMacro(QStringLiteral("order"));
     if (args == QLatin1String("Top"))
@@ -591,23 +550,23 @@ bool ZSymbolOperations::alignSelection(const QString &args, bool refPage)
     for (ZSymbol *symbol : selection) {
         const QRectF r = symbol->editorRectOnParent();
         if (args == QLatin1String("Left"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
-                                          symbol->x() - (r.left() - left));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                             symbol->x() - (r.left() - left));
         else if (args == QLatin1String("Right"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
-                                          symbol->x() - (r.right() - right));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                             symbol->x() - (r.right() - right));
         else if (args == QLatin1String("Top"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
-                                          symbol->y() - (r.top() - top));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                             symbol->y() - (r.top() - top));
         else if (args == QLatin1String("Bottom"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
-                                          symbol->y() - (r.bottom() - bottom));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                             symbol->y() - (r.bottom() - bottom));
         else if (args == QLatin1String("Horizontal"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("x"),
-                                          symbol->x() - (r.center().x() - centre.x()));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("x"),
+                                             symbol->x() - (r.center().x() - centre.x()));
         else if (args == QLatin1String("Vertical"))
-            m_history.modifyItemAttribute(symbol, QStringLiteral("y"),
-                                          symbol->y() - (r.center().y() - centre.y()));
+            m_attributes.modifyItemAttribute(symbol, QStringLiteral("y"),
+                                             symbol->y() - (r.center().y() - centre.y()));
     }
     m_history.endMacro();
     return changes.any();
@@ -642,8 +601,8 @@ bool ZSymbolOperations::alignSymbolToPage(const QString &args)
         y += h * 0.5 - b.center().y();
     const Changes changes(m_history);
     m_history.beginMacro(QStringLiteral("align"));
-    m_history.modifyItemAttribute(symbol, QStringLiteral("x"), x);
-    m_history.modifyItemAttribute(symbol, QStringLiteral("y"), y);
+    m_attributes.modifyItemAttribute(symbol, QStringLiteral("x"), x);
+    m_attributes.modifyItemAttribute(symbol, QStringLiteral("y"), y);
     m_history.endMacro();
     return changes.any();
 }
@@ -682,7 +641,7 @@ bool ZSymbolOperations::layoutSelection(const QString &args, bool refPage)
     const Changes changes(m_history);
     // Moves a symbol by delta along the axis.
     const auto moveBy = [this, &axis](ZSymbol *symbol, double delta) {
-        m_history.modifyItemAttribute(symbol, axis.property(), axis.coordinate(symbol) + delta);
+        m_attributes.modifyItemAttribute(symbol, axis.property(), axis.coordinate(symbol) + delta);
     };
 
     if (!refPage && !byCentre) {
@@ -775,7 +734,7 @@ bool ZSymbolOperations::equalSelection(const QString &args)
             rect.setWidth(reference.width());
         if (height)
             rect.setHeight(reference.height());
-        m_history.modifySymbolEditorRect(symbol, rect, -1);
+        m_attributes.modifySymbolEditorRect(symbol, rect, -1);
     }
     m_history.endMacro();
     return changes.any();
@@ -797,13 +756,13 @@ bool ZSymbolOperations::mirror(const QString &args)
         const double r = ZMath::wrapValue(symbol->rotationZ(), 0, 360);
         // A vertical flip is a horizontal one turned half round.
         const double rotation = leftRight ? 360 - r : ZMath::wrapValue(180 - r, 0, 360);
-        m_history.modifyItemAttribute(symbol, QStringLiteral("rotationZ"), rotation);
+        m_attributes.modifyItemAttribute(symbol, QStringLiteral("rotationZ"), rotation);
         QRectF rect = symbol->editorRectOnSelf();
         rect.setWidth(-rect.width());
-        m_history.modifySymbolEditorRect(symbol, rect, -1);
+        m_attributes.modifySymbolEditorRect(symbol, rect, -1);
         const QPointF shift = centre - symbol->editorRectOnParent().center();
-        m_history.modifyItemAttribute(symbol, QStringLiteral("position"),
-                                      symbol->position() + shift);
+        m_attributes.modifyItemAttribute(symbol, QStringLiteral("position"),
+                                         symbol->position() + shift);
     }
     m_history.closeOwnMacro();
     return changes.any();
@@ -817,8 +776,8 @@ bool ZSymbolOperations::rotateSymbols(double angle)
     const Changes changes(m_history);
     m_history.beginOwnMacro(QStringLiteral("rotation symbols"));
     for (ZSymbol *symbol : d.symbolSelection())
-        m_history.modifyItemAttribute(symbol, QStringLiteral("rotationZ"),
-                                      symbol->rotationZ() + angle);
+        m_attributes.modifyItemAttribute(symbol, QStringLiteral("rotationZ"),
+                                         symbol->rotationZ() + angle);
     m_history.closeOwnMacro();
     return changes.any();
 }
@@ -856,12 +815,12 @@ QList<ZSymbol *> ZSymbolOperations::applySymbolFormat(const QList<ZSymbol *> &ta
     for (ZSymbol *target : targets) {
         if (!target)
             continue;
-        m_history.modifyItemAttribute(target, QStringLiteral("opacityVs"), source->opacityVs());
+        m_attributes.modifyItemAttribute(target, QStringLiteral("opacityVs"), source->opacityVs());
 
         // The target loses its frame when the source has none.
         ZSymbolFrame *frame =
             source->frame() ? qobject_cast<ZSymbolFrame *>(source->frame()->clone()) : nullptr;
-        m_history.modifySymbolFrame(target, frame);
+        m_attributes.modifySymbolFrame(target, frame);
 
         ZSymbolEffectGroup *effects = nullptr;
         if (source->effect() && source->effect()->count() > 0) {
@@ -873,7 +832,7 @@ QList<ZSymbol *> ZSymbolOperations::applySymbolFormat(const QList<ZSymbol *> &ta
                     delete made;
             }
         }
-        m_history.modifySymbolEffect(target, effects);
+        m_attributes.modifySymbolEffect(target, effects);
 
         auto *targetShape = qobject_cast<ZStyleShape *>(target->visual());
         auto *sourceShape = qobject_cast<ZStyleShape *>(source->visual());

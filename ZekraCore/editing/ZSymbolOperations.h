@@ -8,7 +8,8 @@
 #include <QVariant>
 
 class QObject;
-class ZHistory;
+class ZAttributeOperations;
+class ZCommandSink;
 class ZPage;
 class ZStage;
 class ZSymbol;
@@ -25,8 +26,9 @@ class ZSymbol;
 class ZEKRACORE_EXPORT ZSymbolOperations
 {
 public:
-    // Pushes onto history, which outlives this service.
-    explicit ZSymbolOperations(ZHistory &history);
+    // Pushes onto history (the undo history) and edits values through attributes (the
+    // history's own), both of which outlive this service.
+    ZSymbolOperations(ZCommandSink &history, ZAttributeOperations &attributes);
     ZSymbolOperations(const ZSymbolOperations &) = delete;
     ZSymbolOperations &operator=(const ZSymbolOperations &) = delete;
 
@@ -36,20 +38,9 @@ public:
     // Puts the symbols on the page in one step (see ZAddSymbolsCommand for their z). Nothing
     // without a page or without a symbol in the list.
     bool addSymbols(ZPage *pg, const QList<ZSymbol *> &symbols);
-    // Adds the symbol collected in the library under guid to the page and returns it (owned
-    // by the document, not by QML); null, with nothing done, without a page or for a GUID the
-    // library does not know.
-    ZSymbol *createSymbolByFavority(ZPage *pg, const QString &guid);
     // The library panel's "add": the collected symbol guid goes onto the design page, centred
     // in the page view (and selected in mobile mode); fonts it lacks are reported afterwards.
     bool addSymbolByGuid(const QString &guid);
-    // A new symbol holding a new visual of the template guid (made with args) goes onto the
-    // design page, named by its kind ("图片2"), and is selected. Nothing for an unknown GUID or
-    // without a design page.
-    bool createAndAppendSymbolByVisulaGuid(const QString &guid, const QVariant &args);
-    // Copy in place: a copy of every selected symbol, 30 units right of and below it, then the
-    // copies are selected. Two or more copies are one step, "copy and paste symbols" (own).
-    bool copyCurrentSelectSymbols();
     // Takes symbol off pg (closing an editor working on it). Nothing when either is null or
     // the symbol is not on pg. The only symbol of a group's page takes the group with it
     // (one level after the other); the design page then moves up out of the group.
@@ -125,9 +116,14 @@ public:
                                        bool deleteSource);
 
 private:
+    // Adds the symbol collected in the library under guid to the page and returns it (owned
+    // by the document, not by QML); null, with nothing done, without a page or for a GUID the
+    // library does not know.
+    ZSymbol *createSymbolByFavority(ZPage *pg, const QString &guid);
     // Aligns the first selected symbol's box with the design page by args (the texts of
     // alignSelection), one step "align".
     bool alignSymbolToPage(const QString &args);
 
-    ZHistory &m_history;
+    ZCommandSink &m_history;
+    ZAttributeOperations &m_attributes;
 };

@@ -1,6 +1,7 @@
 #include "startup/ZCoreEditHistory.h"
 
 #include "editing/ZHistory.h"
+#include "editing/ZShapeOperations.h"
 #include "runtime/ZekraCore.h"
 
 ZCoreEditHistory &ZCoreEditHistory::instance()
@@ -79,12 +80,12 @@ void ZCoreEditHistory::modifyGeometryControlPointMerge(ZShape *shape, int index,
 void ZCoreEditHistory::insertShapeControlPoint(ZShape *shape, int index, int kind,
                                                const QPointF &point)
 {
-    history().insertShapeControlPoint(shape, index, kind, point);
+    history().shapes().insertShapeControlPoint(shape, index, kind, point);
 }
 
 void ZCoreEditHistory::removeShapeControlPoint(ZShape *shape, int index)
 {
-    history().removeShapeControlPoint(shape, index);
+    history().shapes().removeShapeControlPoint(shape, index);
 }
 
 void ZCoreEditHistory::modifyShapeAnchor(ZShape *shape, bool isBegin, ZSymbol *anchor, int index)

@@ -11,9 +11,11 @@
 
 #include "document/ZDocument.h"
 #include "document/ZStage.h"
+#include "document/ZSymbol.h"
+#include "document/ZSymbolVisual.h"
+#include "document/ZTemplateSource.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
-#include "editing/ZSymbolOperations.h"
 #include "runtime/ZDeferredStartup.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -39,6 +41,18 @@ using Lib = ZTestTemplateLibrary;
 
 namespace {
 const char kHiddenFirstGuid[] = "7E57A1A1-0000-4000-8000-00000000F001";
+
+// Puts a new symbol of the library's test visual on the design page as one step and selects
+// it, as the library panel's "add" does.
+void addSelectedSymbol()
+{
+    ZSymbolVisual *visual = ZTemplateSource::createSymbolVisual(Lib::visualGuid(), QVariantMap());
+    QVERIFY(visual);
+    ZSymbol *symbol = ZSymbol::createSymbol();
+    symbol->setVisual(visual, false);
+    QVERIFY(history().addSymbol(designer().designPage(), symbol));
+    designer().select(symbol, true);
+}
 
 QJsonObject listed(const QString &guid, bool visible)
 {
@@ -355,11 +369,11 @@ void TestZMainFrame::fixedTools()
     QQuickItem *layoutBar = item("liteToolbar");
     QVERIFY(!brush->isEnabled());
     QVERIFY(!layoutBar->isVisible());
-    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    addSelectedSymbol();
     QCOMPARE(designer().symbolSelection().size(), 1);
     QVERIFY(brush->isEnabled());
     QVERIFY(layoutBar->isVisible());
-    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    addSelectedSymbol();
     QCOMPARE(designer().symbolSelection().size(), 1);
     designer().selectAll();
     QCOMPARE(designer().symbolSelection().size(), 2);
@@ -398,7 +412,7 @@ void TestZMainFrame::layoutToolbarMakesRoomForHandles()
 {
     openDocument();
     explorer()->setCurrentTool(&selector());
-    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::visualGuid(), QVariantMap());
+    addSelectedSymbol();
     QCOMPARE(designer().symbolSelection().size(), 1);
     QQuickItem *toolbar = item("liteToolbar");
     QVERIFY(toolbar);

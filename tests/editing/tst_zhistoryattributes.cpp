@@ -145,11 +145,8 @@ public:
         AttributeMergeCurrentValue,
         SymbolAttributeNoIdCurrentValue,
         SymbolAttributeSameId,
-        AttributeEx,
         GeometryCurrentValue,
         GeometryTwice,
-        GradientPositionNoId,
-        GradientPositionTwoIds,
         EditorRectSameId,
         EditorRectBelowTolerance,
     };
@@ -205,9 +202,6 @@ private slots:
     void merging_data();
     void merging();
     void unchangedEditKeepsRedo();
-    void pageSwitcher_data();
-    void pageSwitcher();
-    void pageSwitcherInsideMacro();
     void pageBackground_data();
     void pageBackground();
     void backgroundGradient_data();
@@ -259,13 +253,9 @@ void TestZHistoryAttributes::merging_data()
         << int(SymbolAttributeNoIdCurrentValue) << 0 << QVariant();
     QTest::newRow("symbol attribute, merge id 7 twice")
         << int(SymbolAttributeSameId) << 1 << QVariant();
-    QTest::newRow("element attribute, by template twice") << int(AttributeEx) << 1 << QVariant();
     QTest::newRow("geometry attribute, the current value")
         << int(GeometryCurrentValue) << 0 << QVariant();
     QTest::newRow("geometry attribute twice") << int(GeometryTwice) << 2 << QVariant(6.0);
-    QTest::newRow("gradient position, -1 twice") << int(GradientPositionNoId) << 1 << QVariant();
-    QTest::newRow("gradient position, two ids")
-        << int(GradientPositionTwoIds) << 2 << QVariant(0.25);
     QTest::newRow("editor rect, merge id 9 twice") << int(EditorRectSameId) << 1 << QVariant();
     QTest::newRow("editor rect, below the fuzzy tolerance")
         << int(EditorRectBelowTolerance) << 0 << QVariant();
@@ -281,7 +271,6 @@ void TestZHistoryAttributes::merging()
     ZHistory &h = history();
     ZSymbol *symbol = m_symbol;
     ZSymbolVisual *visual = symbol->visual();
-    ZGradient *stop = m_model->gradientAt(0);
     const QString label = QStringLiteral("label");
     std::function<QVariant()> read = [symbol] { return attributeOf(symbol, "label"); };
     std::function<void()> run;
@@ -318,12 +307,6 @@ void TestZHistoryAttributes::merging()
             h.modifySymbolAttributeMerge(symbol, QStringLiteral("x"), 40.0, 7);
         };
         break;
-    case AttributeEx:
-        run = [&] {
-            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("a"));
-            h.attributes().modifyItemAttributeEx(visual, label, QStringLiteral("b"));
-        };
-        break;
     case GeometryCurrentValue:
     case GeometryTwice: {
         QObject *attributes = m_geometry->attribute();
@@ -338,16 +321,6 @@ void TestZHistoryAttributes::merging()
         };
         break;
     }
-    case GradientPositionNoId:
-    case GradientPositionTwoIds:
-        read = [stop] { return QVariant(stop->position()); };
-        run = [&, kind] {
-            h.attributes().modifyGradientPositionMerge(stop, 0.25,
-                                                       kind == GradientPositionNoId ? -1 : 1);
-            h.attributes().modifyGradientPositionMerge(stop, 0.5,
-                                                       kind == GradientPositionNoId ? -1 : 2);
-        };
-        break;
     case EditorRectSameId:
     case EditorRectBelowTolerance:
         read = [symbol] { return QVariant(symbol->editorRectOnSelf()); };
@@ -390,63 +363,6 @@ void TestZHistoryAttributes::unchangedEditKeepsRedo()
     history().modifyGeometryAttribute(m_shape, QStringLiteral("radius"), 5);
     QVERIFY(history().canRedo());
     QCOMPARE(stack()->count(), 1);
-}
-
-void TestZHistoryAttributes::pageSwitcher_data()
-{
-    QTest::addColumn<QString>("uniform");
-    QTest::newRow("no uniform switcher") << QString();
-    QTest::newRow("a uniform switcher") << QStringLiteral("UNIFORM");
-}
-
-// One step; with a uniform switcher it sets that too. A page that is no stage is refused.
-void TestZHistoryAttributes::pageSwitcher()
-{
-    QFETCH(QString, uniform);
-    document().setUniformSwitcher(uniform);
-    ZStage *stage = mainStage();
-    const QString before = stage->switcher();
-    const QString guid = QStringLiteral("NEW-SWITCHER");
-
-    history().attributes().modifyPageSwitcher(stage, guid);
-    QCOMPARE(stack()->count(), 1);
-    QCOMPARE(stack()->command(0)->childCount(), uniform.isEmpty() ? 1 : 2);
-    QCOMPARE(stack()->command(0)->text(), QStringLiteral("modify switcher"));
-    QVERIFY(!history().suspendBeginMacro());
-    QVERIFY(history().canUndo());
-    QCOMPARE(stage->switcher(), guid);
-    QCOMPARE(document().uniformSwitcher(), uniform.isEmpty() ? QString() : guid);
-
-    history().undo();
-    QCOMPARE(stage->switcher(), before);
-    QCOMPARE(document().uniformSwitcher(), uniform);
-
-    auto *group = new ZPage();
-    ZSymbol *groupSymbol = ZSymbol::createSymbol();
-    groupSymbol->setVisual(group, true);
-    stage->appendSymbol(groupSymbol);
-    history().attributes().modifyPageSwitcher(group, guid);
-    QCOMPARE(stack()->count(), 1);
-    QVERIFY(history().canRedo());
-    document().setUniformSwitcher(QString());
-}
-
-// Inside a macro opened from QML the switcher step nests in it and leaves the flag set.
-void TestZHistoryAttributes::pageSwitcherInsideMacro()
-{
-    history().beginMacro(QStringLiteral("outer"));
-    history().attributes().modifyPageSwitcher(mainStage(), QStringLiteral("NEW-SWITCHER"));
-    QVERIFY(history().suspendBeginMacro());
-    history().modifyItemAttribute(m_symbol->visual(), QStringLiteral("label"), QStringLiteral("x"));
-    history().endMacro();
-    QCOMPARE(stack()->count(), 1);
-    const QUndoCommand *outer = stack()->command(0);
-    QCOMPARE(outer->text(), QStringLiteral("outer"));
-    QCOMPARE(outer->childCount(), 2);
-    QCOMPARE(outer->child(0)->text(), QStringLiteral("modify switcher"));
-    history().undo();
-    QVERIFY(mainStage()->switcher() != QLatin1String("NEW-SWITCHER"));
-    QCOMPARE(attributeOf(m_symbol, "label"), QVariant("visual"));
 }
 
 void TestZHistoryAttributes::pageBackground_data()
@@ -620,13 +536,13 @@ void TestZHistoryAttributes::moveSymbolEffect()
 void TestZHistoryAttributes::modifySymbolEffect()
 {
     ZSymbolEffectGroup *group = m_symbol->effect();
-    history().modifySymbolEffect(m_symbol, group);
+    history().attributes().modifySymbolEffect(m_symbol, group);
     ZSymbol *bare = placeSymbol(mainStage());
-    history().modifySymbolEffect(bare, static_cast<ZSymbolEffectGroup *>(nullptr));
+    history().attributes().modifySymbolEffect(bare, static_cast<ZSymbolEffectGroup *>(nullptr));
     QCOMPARE(stack()->count(), 0);
     QCOMPARE(m_symbol->effect(), group);
 
-    history().modifySymbolEffect(m_symbol, static_cast<ZSymbolEffectGroup *>(nullptr));
+    history().attributes().modifySymbolEffect(m_symbol, static_cast<ZSymbolEffectGroup *>(nullptr));
     QCOMPARE(stack()->count(), 1);
     QVERIFY(!m_symbol->effect());
     history().undo();
@@ -831,34 +747,25 @@ void TestZHistoryAttributes::nullTargets()
 {
     ZHistory &h = history();
     const QString label = QStringLiteral("label");
-    QObject notAnElement;
     const QList<std::function<void()>> calls {
         [&] { h.modifyItemAttribute(nullptr, label, 1); },
         [&] { h.modifyItemAttributeMerge(nullptr, label, 1, 42); },
-        [&] { h.attributes().modifyItemAttributeEx(nullptr, label, 1); },
-        [&] {
-            h.attributes().modifyItemAttributeEx(&notAnElement, QStringLiteral("objectName"), "x");
-        },
         [&] { h.modifySymbolAttribute(nullptr, label, 1); },
         [&] { h.modifySymbolAttributeMerge(nullptr, label, 1, 42); },
         [&] { h.modifyGeometryAttribute(nullptr, label, 1); },
         [&] { h.modifyGeometryAttribute(m_symbol, label, 1); },
-        [&] { h.attributes().modifyGradientPositionMerge(nullptr, 0.5, -1); },
-        [&] { h.attributes().modifyGradientPositionMerge(m_symbol, 0.5, -1); },
-        [&] {
-            h.attributes().modifyGradientPositionMerge(m_model->gradientAt(0), "not a number", -1);
-        },
         [&] { h.modifySymbolEditorRect(nullptr, QRectF(0, 0, 5, 5), -1); },
         [&] { h.modifyBackgroundGradient(nullptr, QVariantList(), -1); },
-        [&] { h.attributes().modifyPageSwitcher(nullptr, QStringLiteral("S")); },
         [&] { h.addSymbolEffect(nullptr, Lib::effectGuid()); },
         [&] { h.removeSymbolEffect(nullptr, m_symbol->effect()->effects().at(0)); },
         [&] { h.removeSymbolEffect(m_symbol, nullptr); },
         [&] { h.moveSymbolEffect(nullptr, 0, 1); },
-        [&] { h.modifySymbolEffect(nullptr, static_cast<ZSymbolEffectGroup *>(nullptr)); },
+        [&] {
+            h.attributes().modifySymbolEffect(nullptr, static_cast<ZSymbolEffectGroup *>(nullptr));
+        },
         [&] { h.modifySymbolEffect(nullptr, Lib::collectedEffectGroupGuid()); },
         [&] { h.modifySymbolFrame(nullptr, Lib::photoFrameGuid()); },
-        [&] { h.modifySymbolFrame(nullptr, static_cast<ZSymbolFrame *>(nullptr)); },
+        [&] { h.attributes().modifySymbolFrame(nullptr, static_cast<ZSymbolFrame *>(nullptr)); },
         [&] { h.modifySymbolVisual(nullptr, nullptr); },
         [&] { h.modifySymbolVisual(m_symbol, nullptr); },
         [&] { h.addGradient(nullptr, 0.5, Qt::red); },
@@ -867,7 +774,6 @@ void TestZHistoryAttributes::nullTargets()
         [&] { h.appendArgument(nullptr, QStringLiteral("TEXT")); },
         [&] { h.removeArgument(nullptr, nullptr); },
         [&] { h.removeArgument(mainStage(), nullptr); },
-        [&] { h.attributes().bindArgument(nullptr, nullptr, 0); },
         [&] { h.addMapGrid(nullptr, QStringLiteral("Graticule")); },
         [&] { h.removeMapGrid(nullptr, nullptr); },
     };
@@ -880,9 +786,9 @@ void TestZHistoryAttributes::nullTargets()
 void TestZHistoryAttributes::replay_data()
 {
     QTest::addColumn<QString>("group");
-    for (const char *group : { "attributes", "effects", "effect style",
-                               "frame, visual and background", "switcher and arguments",
-                               "gradient stops", "background gradient and page size", "map grids" })
+    for (const char *group :
+         { "attributes", "effects", "effect style", "frame, visual and background", "arguments",
+           "gradient stops", "background gradient and page size", "map grids" })
         QTest::newRow(group) << QString::fromLatin1(group);
 }
 
@@ -914,16 +820,13 @@ void TestZHistoryAttributes::replay()
         edits << [&h, symbol] { h.modifySymbolFrame(symbol, Lib::photoFrameGuid()); }
               << [&h, symbol] { h.modifySymbolVisual(symbol, newVisual()); }
               << [&h, stage] { h.modifyPageBackground(stage, Lib::backgroundGuid()); };
-    } else if (group == QLatin1String("switcher and arguments")) {
-        edits << [&h, stage] { h.attributes().modifyPageSwitcher(stage, QStringLiteral("S2")); } <<
-            [&h, stage] { h.appendArgument(stage, QStringLiteral("TEXT"), QStringLiteral("v")); }
-              << [&h, stage] { h.removeArgument(stage, stage->argumentList().first()); };
+    } else if (group == QLatin1String("arguments")) {
+        edits << [&h, stage] {
+            h.appendArgument(stage, QStringLiteral("TEXT"), QStringLiteral("v"));
+        } << [&h, stage] { h.removeArgument(stage, stage->argumentList().first()); };
     } else if (group == QLatin1String("gradient stops")) {
-        edits << [&h, model] {
-            h.attributes().modifyGradientPositionMerge(model->gradientAt(1), 0.75, 3);
-        } << [&h, model] {
-            h.addGradient(model, 0.3, Qt::yellow);
-        } << [&h, model] { h.removeGradient(model, 0); };
+        edits << [&h, model] { h.addGradient(model, 0.3, Qt::yellow); }
+              << [&h, model] { h.removeGradient(model, 0); };
     } else if (group == QLatin1String("background gradient and page size")) {
         edits << [&h, this] {
             h.modifyBackgroundGradient(

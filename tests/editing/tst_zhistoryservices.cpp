@@ -190,13 +190,6 @@ private slots:
             std::unique_ptr<ZArgument> argument(ZArgument::createByType(QStringLiteral("TEXT")));
             return history().attributes().removeArgument(mainStage(), argument.get());
         }) << "removeArgument";
-        QTest::newRow("gradient stop without number") << Operation([this] {
-            return history().attributes().modifyGradientPositionMerge(m_symbol,
-                                                                      QStringLiteral("left"), -1);
-        }) << "modifyGradientPositionMerge";
-        QTest::newRow("switcher of no stage") << Operation([this] {
-            return history().attributes().modifyPageSwitcher(nullptr, QStringLiteral("x"));
-        }) << "modifyPageSwitcher";
         // The map sheet edits come from the service start-up installs.
         QTest::newRow("grid of no map")
             << Operation([] { return history().addMapGrid(nullptr, QStringLiteral("Graticule")); })

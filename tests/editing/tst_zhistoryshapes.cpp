@@ -22,9 +22,7 @@
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
-#include "visuals/CommonGeometry/ZRegularPolygon.h"
 #include "visuals/CommonGeometry/ZShapePath.h"
-#include "visuals/CommonGeometry/ZShapePolygon.h"
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
@@ -42,7 +40,6 @@ using Lib = ZTestTemplateLibrary;
 
 namespace {
 
-const QString kRegularPolygonGuid = QStringLiteral("7E57A1A1-0000-4000-8000-0000000005B1");
 const QString kTextShapeGuid = QStringLiteral("7E57A1A1-0000-4000-8000-0000000005B2");
 
 QUndoStack *stack()
@@ -138,9 +135,6 @@ private slots:
         QVERIFY(library.addShapeTemplates());
         const QString shape = QStringLiteral("import QtQuick 2.5\nimport Zekra 1.0\n"
                                              "ZStyleShape { geometry: %1 {} }\n");
-        QVERIFY(library.addTemplate(Lib::Visual, kRegularPolygonGuid, QStringLiteral("TT_VISUAL"),
-                                    shape.arg(QStringLiteral("ZRegularPolygon")).toUtf8(),
-                                    QStringLiteral("Test regular polygon")));
         QVERIFY(library.addTemplate(Lib::Visual, kTextShapeGuid, QStringLiteral("TT_VISUAL"),
                                     shape.arg(QStringLiteral("ZShapeText")).toUtf8(),
                                     QStringLiteral("Test text shape")));
@@ -174,13 +168,11 @@ private slots:
     void lineLengthAndAngle();
     void shapeAnchor();
     void shapeStyleLeavesTemplate();
-    void regularPolygonToPolygon();
     void shapeToPath();
     void composeShape_data();
     void composeShape();
     void uncomposeShape_data();
     void uncomposeShape();
-    void createShapeByBorder();
     void simplifyPath_data();
     void simplifyPath();
     void qmlCallsWithNullOrWrongObjects();
@@ -373,26 +365,6 @@ void TestZHistoryShapes::shapeStyleLeavesTemplate()
     delete style.data();
 }
 
-void TestZHistoryShapes::regularPolygonToPolygon()
-{
-    ZSymbol *polygon = placeShape(kRegularPolygonGuid, QRectF(0, 0, 100, 100));
-    ZSymbol *box = placeShape(Lib::rectangleShapeGuid(), QRectF(0, 0, 80, 40));
-    QVERIFY(qobject_cast<ZRegularPolygon *>(geometryOf(polygon)));
-    QObject notASymbol;
-
-    history().shapes().convertRegularPolygonToPolygon(box);
-    history().shapes().convertRegularPolygonToPolygon(&notASymbol);
-    history().shapes().convertRegularPolygonToPolygon(nullptr);
-    QCOMPARE(stack()->count(), 0);
-
-    history().shapes().convertRegularPolygonToPolygon(polygon);
-    QCOMPARE(stack()->count(), 1);
-    QVERIFY(qobject_cast<ZShapePolygon *>(geometryOf(polygon)));
-    QCOMPARE(designer().symbolSelection(), QList<ZSymbol *> { polygon });
-    history().undo();
-    QVERIFY(qobject_cast<ZRegularPolygon *>(geometryOf(polygon)));
-}
-
 // The one selected shape becomes an editable path, and editing starts on it; a path is only
 // opened for editing.
 void TestZHistoryShapes::shapeToPath()
@@ -505,58 +477,6 @@ void TestZHistoryShapes::uncomposeShape()
     QCOMPARE(pageShapes(), QList<ZSymbol *> { symbol });
 }
 
-// Two selected shapes give two outline symbols in one step, each over its source.
-void TestZHistoryShapes::createShapeByBorder()
-{
-    ZSymbol *first = placeShape(Lib::rectangleShapeGuid(), QRectF(0, 0, 100, 50));
-    ZSymbol *second = placeShape(Lib::rectangleShapeGuid(), QRectF(0, 0, 60, 60));
-    second->setPosition(QPointF(300, 100));
-    second->setRotationZ(30);
-    QPen pen = styleShapeOf(first)->pen();
-    pen.setWidthF(10);
-    styleShapeOf(first)->setPen(pen);
-    styleShapeOf(second)->setPen(pen);
-
-    history().shapes().createShapeByBorder();
-    QCOMPARE(stack()->count(), 0);
-
-    designer().select(QList<ZSymbol *> { first, second }, true);
-    history().shapes().createShapeByBorder();
-    QVERIFY(!history().suspendBeginMacro());
-    QCOMPARE(stack()->count(), 1);
-    QCOMPARE(stack()->command(0)->text(), QStringLiteral("createShapeByBorder"));
-    QCOMPARE(stack()->command(0)->childCount(), 2);
-    const QList<ZSymbol *> shapes = pageShapes();
-    QCOMPARE(shapes.size(), 4);
-    for (int i = 0; i < 2; ++i) {
-        ZSymbol *source = i == 0 ? first : second;
-        ZSymbol *outline = shapes.at(2 + i);
-        QCOMPARE(outline->visual()->guidTemplate(), ZResource::defaltShapeGroup());
-        QVERIFY(qobject_cast<ZShapePath *>(geometryOf(outline)));
-        // Named as new shapes after the two sources ("形状1", "形状2").
-        QCOMPARE(outline->name(), QStringLiteral("形状%1").arg(3 + i));
-        // The stroke of width 10 reaches 5 beyond the source's outline on every side; the
-        // outline turns with its source about the same centre.
-        QCOMPARE(outline->rotationZ(), source->rotationZ());
-        QRectF expected = source->editorRectOnSelf().adjusted(-5, -5, 5, 5);
-        expected.moveCenter(source->mapToItem(mainStage(), expected.center()));
-        QRectF actual = outline->editorRectOnSelf();
-        actual.moveCenter(outline->mapToItem(mainStage(), actual.center()));
-        QVERIFY2(qAbs(actual.left() - expected.left()) < 0.5 &&
-                     qAbs(actual.top() - expected.top()) < 0.5 &&
-                     qAbs(actual.width() - expected.width()) < 0.5 &&
-                     qAbs(actual.height() - expected.height()) < 0.5,
-                 qPrintable(QStringLiteral("outline %1: %2,%3 %4x%5")
-                                .arg(i)
-                                .arg(actual.x())
-                                .arg(actual.y())
-                                .arg(actual.width())
-                                .arg(actual.height())));
-    }
-    history().undo();
-    QCOMPARE(pageShapes(), (QList<ZSymbol *> { first, second }));
-}
-
 // QML passes null for a missing object and may pass an object of another kind where the
 // parameter is a plain object; neither may reach a command.
 void TestZHistoryShapes::qmlCallsWithNullOrWrongObjects()
@@ -592,8 +512,8 @@ QtObject {
     QCOMPARE(result, QVariant(true));
     QCOMPARE(stack()->count(), 0);
 
-    history().insertShapeControlPoint(nullptr, 0, 0, QPointF());
-    history().removeShapeControlPoint(nullptr, 0);
+    history().shapes().insertShapeControlPoint(nullptr, 0, 0, QPointF());
+    history().shapes().removeShapeControlPoint(nullptr, 0);
     designer().select(box, true);
     QVERIFY(!history().simplifyPath());
     QCOMPARE(stack()->count(), 0);
@@ -719,9 +639,9 @@ void TestZHistoryShapes::replay()
         symbol->setVisual(shape, true);
         mainStage()->appendSymbol(symbol);
         const int points = path->controlPointCount();
-        edits << [&h, shape] { h.insertShapeControlPoint(shape, 3, 0, QPointF(50, 0)); }
+        edits << [&h, shape] { h.shapes().insertShapeControlPoint(shape, 3, 0, QPointF(50, 0)); }
               << [&h, shape] { h.modifyGeometryControlPointMerge(shape, 3, QPointF(50, -20), 4); }
-              << [&h, shape] { h.removeShapeControlPoint(shape, 6); };
+              << [&h, shape] { h.shapes().removeShapeControlPoint(shape, 6); };
         QString failure;
         QVERIFY2(ZHistoryReplay::run(edits, &failure), qPrintable(failure));
         // The point went in, moved and stayed while the node after it went out.
@@ -730,14 +650,11 @@ void TestZHistoryShapes::replay()
         return;
     } else if (group == QLatin1String("style and conversions")) {
         ZSymbol *box = placeShape(Lib::rectangleShapeGuid(), QRectF(0, 0, 80, 40));
-        ZSymbol *polygon = placeShape(kRegularPolygonGuid, QRectF(100, 0, 100, 100));
         edits << [&h, box] {
             ZShapeStyleTemplate style;
             style.setPen(QPen(QColor(Qt::blue), 4));
             style.setBrush(QBrush(Qt::yellow));
             h.modifyShapeStyle(styleShapeOf(box), &style);
-        } << [&h, polygon] {
-            h.shapes().convertRegularPolygonToPolygon(polygon);
         } << [&h, &d, box] {
             d.select(box, true);
             h.shapeToPath();
@@ -745,7 +662,6 @@ void TestZHistoryShapes::replay()
     } else if (group == QLatin1String("combine and split")) {
         // Undo puts a split or combined source back last in the page's stored order, so each
         // edit works on the symbols that came last.
-        ZSymbol *box = placeShape(Lib::rectangleShapeGuid(), QRectF(0, 0, 100, 100));
         ZSymbol *text = placeText(QStringLiteral("ab"));
         edits << [&h, &d, text] {
             d.setEditSymbol(text);
@@ -758,9 +674,6 @@ void TestZHistoryShapes::replay()
             }
             d.select(pieces, true);
             h.composeShape(1);
-        } << [&h, &d, box] {
-            d.select(box, true);
-            h.shapes().createShapeByBorder();
         };
     }
     QVERIFY(!edits.isEmpty());

@@ -252,8 +252,6 @@ class TestZHistorySymbols : public QObject
 public:
     // The operations of the step table.
     enum Operation {
-        CopyThree,
-        CopyOne,
         DeleteStages,
         MoveSymbols,
         MoveToTop,
@@ -320,8 +318,6 @@ private slots:
     void steps_data();
     void steps();
     void replaySequence();
-    void copyInPlace_data();
-    void copyInPlace();
     void moveSymbols_data();
     void moveSymbols();
     void moveStage_data();
@@ -346,7 +342,6 @@ private slots:
     void newStageByTemplate_data();
     void newStageByTemplate();
     void addingNeedsAPage();
-    void createAndAppendSymbolByVisualGuid();
     void applyTextFormat();
     void addCollectedSymbol();
     void applyCollectedFormat();
@@ -378,7 +373,6 @@ void TestZHistorySymbols::setUp(Operation operation)
         document().appendStage(stage);
     }
     switch (operation) {
-    case CopyOne:
     case AlignOne:
         d.select(three.first(), true);
         break;
@@ -412,10 +406,6 @@ void TestZHistorySymbols::run(Operation operation)
     ZHistory &h = history();
     const QList<QObject *> stageObjects { document().getStageAt(1), document().getStageAt(3) };
     switch (operation) {
-    case CopyThree:
-    case CopyOne:
-        h.symbols().copyCurrentSelectSymbols();
-        break;
     case DeleteStages:
         h.removeSelection();
         break;
@@ -475,7 +465,7 @@ void TestZHistorySymbols::run(Operation operation)
         source->setOpacityVs(0.5);
         source->setFrame(newFrame(), true, false);
         source->setEffect(newEffects(), true);
-        h.applySymbolFormat(designer().symbolSelection(), source, true);
+        h.symbols().applySymbolFormat(designer().symbolSelection(), source, true);
         break;
     }
     case RemoveSymbols:
@@ -494,8 +484,6 @@ void TestZHistorySymbols::steps_data()
     QTest::addColumn<QString>("text");
     // Whether the in-macro flag is set while the commands run (beginMacro) or left alone.
     QTest::addColumn<bool>("flagSet");
-    QTest::newRow("copy in place of three") << CopyThree << "copy and paste symbols" << false;
-    QTest::newRow("copy in place of one") << CopyOne << QString() << false;
     QTest::newRow("delete selected stages") << DeleteStages << "DeleteSelection" << true;
     QTest::newRow("drop symbols in the layer list") << MoveSymbols << "move symbols" << true;
     QTest::newRow("drop symbols on no symbol") << MoveToTop << "to top" << true;
@@ -552,45 +540,11 @@ void TestZHistorySymbols::replaySequence()
 {
     setUp(Align);
     const QString failure = replayFailure({
-        [] { history().symbols().copyCurrentSelectSymbols(); },
+        [] { history().rotateSymbols(15); },
         [] { history().layoutSelection(QStringLiteral("Horizontal"), true); },
         [] { history().mirror(QStringLiteral("UpDown")); },
     });
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-}
-
-// --- Copy in place -------------------------------------------------------------------------------
-
-void TestZHistorySymbols::copyInPlace_data()
-{
-    QTest::addColumn<QStringList>("selected");
-    QTest::newRow("three symbols") << QStringList { "A", "B", "C" };
-    QTest::newRow("one symbol") << QStringList { "B" };
-}
-
-// Copies sit 30 right of and below their originals, end up selected, and one undo takes them
-// all away.
-void TestZHistorySymbols::copyInPlace()
-{
-    QFETCH(QStringList, selected);
-    setUp(CopyThree);
-    const QList<ZSymbol *> originals = symbolsNamed(selected);
-    designer().select(originals, true);
-    const int before = mainStage()->symbolChildrenCount();
-
-    history().symbols().copyCurrentSelectSymbols();
-
-    QCOMPARE(stack()->count(), 1);
-    const QList<ZSymbol *> copies = designer().symbolSelection();
-    QCOMPARE(copies.size(), originals.size());
-    for (int i = 0; i < copies.size(); ++i) {
-        QVERIFY(!originals.contains(copies.at(i)));
-        QCOMPARE(copies.at(i)->page(), mainStage());
-        QCOMPARE(copies.at(i)->position(), originals.at(i)->position() + QPointF(30, 30));
-    }
-    QCOMPARE(mainStage()->symbolChildrenCount(), before + copies.size());
-    history().undo();
-    QCOMPARE(mainStage()->symbolChildrenCount(), before);
 }
 
 // --- The layer list ------------------------------------------------------------------------------
@@ -1124,9 +1078,7 @@ void TestZHistorySymbols::addingNeedsAPage()
     history().addSymbols(nullptr, { symbol.get() });
     history().addSymbols(mainStage(), {});
     history().addSymbols(mainStage(), { nullptr });
-    QCOMPARE(history().symbols().createSymbolByFavority(nullptr, Lib::collectedSymbolGuid()),
-             nullptr);
-    QCOMPARE(history().symbols().createSymbolByFavority(mainStage(), kUnknownGuid), nullptr);
+    QVERIFY(!history().addSymbolByGuid(kUnknownGuid));
     QCOMPARE(stack()->count(), 0);
     QCOMPARE(symbol->page(), nullptr);
 
@@ -1134,20 +1086,6 @@ void TestZHistorySymbols::addingNeedsAPage()
     QCOMPARE(layerOrder().join(' '), QStringLiteral("A B"));
     symbol.release();
     QCOMPARE(stack()->count(), 1);
-}
-
-void TestZHistorySymbols::createAndAppendSymbolByVisualGuid()
-{
-    history().symbols().createAndAppendSymbolByVisulaGuid(kUnknownGuid, QVariant());
-    QCOMPARE(stack()->count(), 0);
-
-    history().symbols().createAndAppendSymbolByVisulaGuid(Lib::textStyleVisualGuid(),
-                                                          QVariantMap { { "text", "made" } });
-    QCOMPARE(stack()->count(), 1);
-    const QList<ZSymbol *> selection = designer().symbolSelection();
-    QCOMPARE(selection.size(), 1);
-    QCOMPARE(selection.first()->page(), mainStage());
-    QCOMPARE(textOf(selection.first()), QStringLiteral("made"));
 }
 
 // --- Formats -------------------------------------------------------------------------------------
@@ -1168,7 +1106,8 @@ void TestZHistorySymbols::applyTextFormat()
     source->setOpacityVs(0.25);
     QPointer<ZSymbol> sourceGuard(source);
 
-    const QList<ZSymbol *> result = history().applySymbolFormat({ target, box }, source, true);
+    const QList<ZSymbol *> result =
+        history().symbols().applySymbolFormat({ target, box }, source, true);
 
     QVERIFY(!sourceGuard);
     QCOMPARE(result.size(), 2);
@@ -1200,7 +1139,7 @@ void TestZHistorySymbols::applyTextFormat()
     framed->setFrame(newFrame(), true, false);
     framed->setEffect(newEffects(), true);
     const QList<ZSymbol *> restyled =
-        history().applySymbolFormat({ target, box }, framed.get(), false);
+        history().symbols().applySymbolFormat({ target, box }, framed.get(), false);
     QCOMPARE(restyled, (QList<ZSymbol *> { target, box }));
     for (ZSymbol *symbol : restyled) {
         QVERIFY(symbol->frame() && symbol->frame() != framed->frame());
@@ -1210,9 +1149,10 @@ void TestZHistorySymbols::applyTextFormat()
     }
 
     // No source, or no targets, changes nothing; the source goes when asked.
-    QCOMPARE(history().applySymbolFormat({ box }, nullptr, true), QList<ZSymbol *> { box });
+    QCOMPARE(history().symbols().applySymbolFormat({ box }, nullptr, true),
+             QList<ZSymbol *> { box });
     QPointer<ZSymbol> unused(newText(QString(), QString()));
-    QCOMPARE(history().applySymbolFormat({}, unused, true), QList<ZSymbol *>());
+    QCOMPARE(history().symbols().applySymbolFormat({}, unused, true), QList<ZSymbol *>());
     QVERIFY(!unused);
     QCOMPARE(stack()->count(), 1);
     QCOMPARE(stack()->index(), 1);

@@ -32,6 +32,7 @@
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "editing/ZHistorySteps.h"
+#include "editing/ZShapeOperations.h"
 #include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapGrid.h"
 #include "geo/MapStage/ZMapStage.h"
@@ -290,7 +291,7 @@ public:
             int subIndex = -1;
             if (!mark->insertControlPointTest(at, false, index, subIndex) || index < 0)
                 return QString();
-            h.insertShapeControlPoint(shape, index, subIndex, at);
+            h.shapes().insertShapeControlPoint(shape, index, subIndex, at);
             return QStringLiteral("mark insert");
         }
         default: {
@@ -298,7 +299,7 @@ public:
                 int subIndex = 0;
                 QPointF a, b, c;
                 if (mark->removeControlPoint(k, subIndex, true, a, b, c)) {
-                    h.removeShapeControlPoint(shape, k);
+                    h.shapes().removeShapeControlPoint(shape, k);
                     return QStringLiteral("mark remove");
                 }
             }
@@ -867,7 +868,8 @@ private slots:
         switch (edit) {
         case 0:
             edits << [mark] {
-                history().removeShapeControlPoint(qobject_cast<ZShape *>(mark->visual()), 1);
+                history().shapes().removeShapeControlPoint(qobject_cast<ZShape *>(mark->visual()),
+                                                           1);
             };
             break;
         case 1:
@@ -903,11 +905,11 @@ private slots:
             };
             break;
         case 4:
-            edits << [largeShape] { history().removeShapeControlPoint(largeShape, 1); };
+            edits << [largeShape] { history().shapes().removeShapeControlPoint(largeShape, 1); };
             break;
         case 9:
             edits << [largeShape] {
-                history().insertShapeControlPoint(largeShape, 2, 0, QPointF(3750, 9000));
+                history().shapes().insertShapeControlPoint(largeShape, 2, 0, QPointF(3750, 9000));
             };
             break;
         case 7:

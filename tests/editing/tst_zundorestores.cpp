@@ -20,6 +20,7 @@
 #include "document/geometry/ZGeometry.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZShapeOperations.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -293,10 +294,11 @@ private slots:
             state.insert(QStringLiteral("factors"), QJsonArray { 0.1, 0.2, 0.3, 0.05, -0.05 });
             QVERIFY(mark->onSerialize(state, true));
             if (kind == MultiHeadPointRemoved)
-                edits << [shape] { history().removeShapeControlPoint(shape, 1); };
+                edits << [shape] { history().shapes().removeShapeControlPoint(shape, 1); };
             else
-                edits <<
-                    [shape] { history().insertShapeControlPoint(shape, 4, 0, QPointF(260, 320)); };
+                edits << [shape] {
+                    history().shapes().insertShapeControlPoint(shape, 4, 0, QPointF(260, 320));
+                };
             break;
         }
         case SheetMarginInWorld: {

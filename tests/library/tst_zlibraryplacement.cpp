@@ -20,6 +20,7 @@
 #include "document/ZSymbolVisual.h"
 #include "document/ZTool.h"
 #include "document/storage/ZStagePreviews.h"
+#include "editing/ZAttributeOperations.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
 #include "resource/ZResource.h"
@@ -252,10 +253,11 @@ private slots:
         history().modifySymbolFrame(symbol, QString());
         QVERIFY(!symbol->frame());
         check("frame removed");
-        history().modifySymbolEffect(symbol, makeEffectGroup(symbol));
+        history().attributes().modifySymbolEffect(symbol, makeEffectGroup(symbol));
         QVERIFY(symbol->effect());
         check("effect");
-        history().modifySymbolEffect(symbol, static_cast<ZSymbolEffectGroup *>(nullptr));
+        history().attributes().modifySymbolEffect(symbol,
+                                                  static_cast<ZSymbolEffectGroup *>(nullptr));
         check("effect removed");
         // Undone back to the mask frame (through the effect put back and taken off again).
         for (int i = 0; i < 3; ++i)

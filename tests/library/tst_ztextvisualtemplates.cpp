@@ -18,6 +18,7 @@
 #include "document/arguments/ZArgument.h"
 #include "editing/ZDesigner.h"
 #include "editing/ZHistory.h"
+#include "editing/ZSymbolOperations.h"
 #include "resource/ZResource.h"
 #include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
@@ -545,7 +546,8 @@ private slots:
         QVERIFY(look);
         ZSymbol *source = ZSymbol::createSymbol();
         source->setVisual(look, false);
-        const QList<ZSymbol *> result = history().applySymbolFormat({ target }, source, true);
+        const QList<ZSymbol *> result =
+            history().symbols().applySymbolFormat({ target }, source, true);
         QCOMPARE(result.size(), 1);
         ZSymbolVisual *restyled = result.first()->visual();
         QCOMPARE(restyled->guidTemplate(), kTextShape);
