@@ -677,7 +677,7 @@ bool ZDesigner::openNow(const QUrl &url, QString *reason)
     const QString file = url.toLocalFile();
     // A repeated open of the document that is open (the document named at start, asked for
     // again) changes nothing and needs no telling.
-    if (url == g_document->url()) {
+    if (ZDocumentOpener::isOpenDocument(url)) {
         *reason = ZDocumentOpener::alreadyOpenText(url);
         return false;
     }

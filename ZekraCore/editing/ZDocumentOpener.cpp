@@ -24,6 +24,19 @@ QString ZDocumentOpener::alreadyOpenText(const QUrl &url)
     // chinese-texts: end
 }
 
+bool ZDocumentOpener::isOpenDocument(const QUrl &url)
+{
+    return g_document && url == g_document->url();
+}
+
+bool ZDocumentOpener::tellAlreadyOpen(const QUrl &url)
+{
+    if (!isOpenDocument(url))
+        return false;
+    tellUser(alreadyOpenText(url));
+    return true;
+}
+
 QString ZDocumentOpener::tellUser(const QString &text)
 {
     if (g_document)
@@ -75,8 +88,8 @@ bool ZDocumentOpener::request(const QUrl &url)
     }
     // The document already open is only shown; its file may have gone since it was opened,
     // and then what is open is the only copy.
-    if (url == g_document->url()) {
-        emit finished(false, tellUser(alreadyOpenText(url)));
+    if (tellAlreadyOpen(url)) {
+        emit finished(false, alreadyOpenText(url));
         return false;
     }
     m_url = url;

@@ -79,6 +79,13 @@ public:
     // What the user is told when asking for the document open at url: that it is open, or,
     // when its file has gone since it was opened, that what is open is the only copy.
     static QString alreadyOpenText(const QUrl &url);
+    // Whether url names the document open.
+    static bool isOpenDocument(const QUrl &url);
+    // The one answer to a user asking for the document already open, wherever they ask (File,
+    // Open, the recent menu, the welcome dialog): that document is only shown, unsaved changes
+    // or not, and the user is told alreadyOpenText(url). True when url is the open document and
+    // the user was told; false, telling nothing, otherwise.
+    static bool tellAlreadyOpen(const QUrl &url);
     // Tells the user text through the document (its warningMessage()) and returns it.
     static QString tellUser(const QString &text);
     // Runs step, a call on the document that tells the user why it fails: true when it

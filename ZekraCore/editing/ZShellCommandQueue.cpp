@@ -85,17 +85,12 @@ bool ZShellCommandQueue::isPictureArgument(const QVariant &argument)
 
 ZShellCommandQueue::RecentEntry ZShellCommandQueue::judgeRecent(const QString &path)
 {
-    const QUrl url = QUrl::fromLocalFile(path);
-    const bool exists = g_document && g_document->recentDocumentExists(path);
-    if (g_document && url == g_document->url()) {
-        if (exists)
-            return RecentAlreadyOpen;
-        ZDocumentOpener::tellUser(ZDocumentOpener::alreadyOpenText(url));
-        return RecentOpenCopyOnly;
-    }
+    // The document open is only shown, and the user told so, as every open of it is.
+    if (ZDocumentOpener::tellAlreadyOpen(QUrl::fromLocalFile(path)))
+        return RecentAlreadyOpen;
     // A file that has gone is not tried: the entry would only fail to open, and the user may
     // take it off the list instead.
-    if (!exists) {
+    if (!g_document || !g_document->recentDocumentExists(path)) {
         // chinese-texts: begin
         emit recentDocumentGone(path,
                                 QStringLiteral("找不到文件：%1\n它可能已被移动或删除。"

@@ -61,12 +61,9 @@ public:
     enum RecentEntry {
         // It opens as every document does (the designer's requestOpen()).
         RecentOpens,
-        // The entry is the document open and its file is there; nothing was told (asked for
-        // through requestOpen(), the user is told so).
+        // The entry is the document open: it is only shown, and the user was told so
+        // (ZDocumentOpener::tellAlreadyOpen(), as for every open of it).
         RecentAlreadyOpen,
-        // The entry is the document open and its file has gone: the user was told that what is
-        // open is the only copy.
-        RecentOpenCopyOnly,
         // Its file has gone: recentDocumentGone() asks whether to take it off the list.
         RecentGone,
     };
@@ -100,7 +97,8 @@ public:
     Q_INVOKABLE bool dropPending();
 
     // Judges the recent entry of the local path before it is opened (the recent menu, the
-    // welcome dialog, the hint without a document), telling the user when its file has gone.
+    // welcome dialog, the hint without a document): the document open is told to be open, the
+    // entry of a file that has gone offered for removal; only RecentOpens is to be opened.
     Q_INVOKABLE RecentEntry judgeRecent(const QString &path);
 
 signals:

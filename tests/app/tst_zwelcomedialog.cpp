@@ -98,8 +98,9 @@ private slots:
     }
 
     // Two saved documents are listed, newest first. A click on the open one only shows the
-    // page and leaves the dialog open; with unsaved changes a click on the other asks the save
-    // reminder to open it; once saved, a click opens it and closes the dialog.
+    // page, says it is open (as the recent menu and File, Open say) and leaves the dialog open;
+    // with unsaved changes a click on the other asks the save reminder to open it; once saved, a
+    // click opens it and closes the dialog.
     void recentDocumentClicks()
     {
         const QString first = saveNewDocument(QStringLiteral("first.zis"));
@@ -113,6 +114,11 @@ private slots:
         QCOMPARE(recentCount(), 3);
         QVERIFY(click(welcome, recentTile(welcome, second)));
         QCOMPARE(evaluate("uiManager.topPanelName").toString(), QString());
+        QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item !== null").toBool());
+        QCOMPARE(evaluate("zDialogSet.messageLoader.item.msg").toString(),
+                 QStringLiteral("文件已经打开"));
+        evaluate("zDialogSet.messageLoader.item.visible = false");
+        QTRY_VERIFY(evaluate("zDialogSet.messageLoader.item === null").toBool());
         // What the click queued has run: posted calls and the designer's delayed events.
         QCoreApplication::processEvents();
         QVERIFY(waitForDelayedEvents());

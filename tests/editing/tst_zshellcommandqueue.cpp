@@ -262,9 +262,9 @@ void TestZShellCommandQueue::recentEntryJudged_data()
     QTest::addColumn<QString>("told");
 
     QTest::newRow("open") << true << true << int(ZShellCommandQueue::RecentAlreadyOpen)
-                          << QString();
+                          << QStringLiteral("文件已经打开");
     QTest::newRow("open, file gone")
-        << true << false << int(ZShellCommandQueue::RecentOpenCopyOnly)
+        << true << false << int(ZShellCommandQueue::RecentAlreadyOpen)
         << QStringLiteral("文件已被移动或删除，当前打开的是未保存的副本");
     QTest::newRow("another") << false << true << int(ZShellCommandQueue::RecentOpens) << QString();
     QTest::newRow("another, file gone")
@@ -272,8 +272,9 @@ void TestZShellCommandQueue::recentEntryJudged_data()
 }
 
 // Every view of the recent list judges an entry the same way: the document open is only shown
-// (said to be an unsaved copy when its file has gone), a file that has gone is offered to be
-// taken off the list instead of being tried, any other opens.
+// and told to be open, as File, Open tells it (said to be an unsaved copy when its file has
+// gone), a file that has gone is offered to be taken off the list instead of being tried, any
+// other opens.
 void TestZShellCommandQueue::recentEntryJudged()
 {
     QFETCH(bool, isOpen);
@@ -304,6 +305,15 @@ void TestZShellCommandQueue::recentEntryJudged()
         QVERIFY2(question.startsWith(QStringLiteral("找不到文件：") + path), qPrintable(question));
     }
     QCOMPARE(q.pending(), ZShellCommandQueue::None);
+
+    // File, Open of the document open is answered with the same words and opens nothing.
+    if (judged == ZShellCommandQueue::RecentAlreadyOpen) {
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(told));
+        QVERIFY(!designer().requestOpen(QUrl::fromLocalFile(path)));
+        QCOMPARE(warned.count(), 2);
+        QCOMPARE(warned.at(1).at(0).toString(), told);
+        QCOMPARE(q.pending(), ZShellCommandQueue::None);
+    }
 }
 
 ZEKRA_TEST_MAIN(TestZShellCommandQueue)

@@ -13,11 +13,11 @@ ZMenu {
     enabled: Document.recentDocuments.length > 0
 
     // Opens the recent document at path (a local path) as every document is opened: not
-    // twice (the open one is told so), and not over unsaved changes without asking. An entry
-    // whose file has gone is not tried (ShellCommands.judgeRecent tells the user).
+    // twice, and not over unsaved changes without asking. ShellCommands.judgeRecent decides
+    // first, as for every view of the list: the open one is only told to be open, an entry whose
+    // file has gone is offered for removal.
     function openRecent(path) {
-        var judged = ShellCommands.judgeRecent(path)
-        if (judged === ShellCommands.RecentOpens || judged === ShellCommands.RecentAlreadyOpen)
+        if (ShellCommands.judgeRecent(path) === ShellCommands.RecentOpens)
             zActions.openDocumentWidthUrl(Zekra.fromLocalFile(path))
     }
 

@@ -3,9 +3,8 @@ import Zekra 1.0
 
 // The recent documents of the welcome dialog: a new-document tile, then one preview tile per
 // recently opened document, newest first, its file name under its preview. A click on a tile
-// opens its document (or, for the document already open, only shows it, saying so when its
-// file has gone since); its delete button takes it off the list. done() asks the dialog to
-// close.
+// opens its document (or, for the document already open, only shows it and says it is open);
+// its delete button takes it off the list. done() asks the dialog to close.
 Item {
     id: panel
 
@@ -14,15 +13,14 @@ Item {
     readonly property real sideMargin: 45 * width / 362
 
     // Opens a recent document as the user asked for it, judged as every recent entry is
-    // (ShellCommands.judgeRecent: the open one is only shown, saying so when its file has gone;
+    // (ShellCommands.judgeRecent: the open one is only shown, and the user told it is open;
     // one whose file has gone is offered to be taken off the list); any other goes the way of
     // every open (zActions.openDocumentWidthUrl: refused when it cannot be read, a question
     // first when it reads only in part, then the save reminder when there are unsaved
     // changes). The dialog closes once the open goes on at once.
     function openRecent(path) {
         var judged = ShellCommands.judgeRecent(path)
-        if (judged === ShellCommands.RecentAlreadyOpen
-                || judged === ShellCommands.RecentOpenCopyOnly)
+        if (judged === ShellCommands.RecentAlreadyOpen)
             uiManager.topPanelName = ""
         if (judged !== ShellCommands.RecentOpens)
             return
