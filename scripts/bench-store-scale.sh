@@ -200,25 +200,37 @@ start_server() {
 }
 
 # nginx with the shipped site in front of the given server ports. All load comes from the one
-# loopback address, so the per-address limits are lifted; everything else is as shipped.
-# Sets front_port.
+# loopback address, so the per-address limits are lifted; the access log goes to the work
+# folder; everything else is as shipped. Sets front_port.
 start_nginx() {
     local data=$1
     shift
     local port upstream=""
     port=$(free_port)
     for p in "$@"; do
-        upstream+="    server 127.0.0.1:$p;\n"
+        upstream+="    server 127.0.0.1:$p max_fails=0;\n"
     done
     mkdir -p "$work/nginx"
+    # The shipped upstream lines (with their parameters) give way to the started processes'.
     sed -e "s#^    listen 80\([ ;]\)#    listen 127.0.0.1:$port backlog=4096\1#" \
-        -e "/^    server 127\.0\.0\.1:[0-9]*;/d" \
+        -e "/^    server 127\.0\.0\.1:[0-9]*[ ;]/d" \
         -e "s#^upstream zekra_store {#&\n$upstream#" \
         -e "s#/var/lib/zekra-store/#$data/#" \
         -e "s#rate=[0-9]*r/s#rate=1000000r/s#" \
         -e "s#burst=[0-9]*#burst=100000#" \
         -e "s#limit_conn zekra_store_connections [0-9]*#limit_conn zekra_store_connections 60000#" \
+        -e "s#/var/log/nginx/zekra-store.access.log#$work/nginx/access.log#" \
         "$here/server/deploy/zekra-store.nginx.conf" >"$work/nginx/site.conf"
+    # nginx must send the load to the started processes alone: a shipped port left in the
+    # upstream would take its turn of the requests, refused or answered by whatever else
+    # listens there on this machine.
+    local listed
+    listed=$(grep -c '^    server 127\.0\.0\.1:' "$work/nginx/site.conf" || true)
+    if [ "$listed" -ne "$#" ]; then
+        echo "the nginx site lists $listed upstream servers, not the $# started:" >&2
+        grep '^    server ' "$work/nginx/site.conf" >&2
+        exit 1
+    fi
     local user=""
     [ "$(id -u)" -eq 0 ] && user="user root;"
     cat >"$work/nginx/nginx.conf" <<EOF
@@ -297,10 +309,16 @@ measure() {
     local backends_before=0
     [ -n "$pg_pid" ] && backends_before=$(pgrep -c -P "$pg_pid" || true)
     local TIMEFORMAT="%U %S"
+    [ -n "$nginx_pid" ] && : >"$work/nginx/access.log"
     { time "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$port" 200 \
         "$seconds" "${paths[@]}" |
         sed 's/^/catalogue: /' >"$work/load.out"; } 2>"$work/load.cpu"
     cat "$work/load.out"
+    # nginx's own count of the run's requests and of those it did not answer 200 (499: the
+    # load generator gave up waiting), which tells a slow upstream from a slow client.
+    [ -n "$nginx_pid" ] && awk -F'" ' '{ split($2, f, " "); n++; if (f[1] != "200") bad++ }
+        END { printf "nginx: %d requests logged, %d not answered 200\n", n, bad }' \
+        "$work/nginx/access.log"
     # Where the machine's time went during the catalogue run: the load generator competes with
     # the server, nginx and PostgreSQL for the same cores.
     echo "catalogue CPU seconds in ${seconds} s:" \

@@ -2,16 +2,23 @@
 """An upload's way through review with two accounts, the reviewer and the author each in their
 own ZekraApp runs (each account with its own folders) against one store server:
 
-1. the author's package, published as the program's publisher sends it, waits for review;
-   the reviewer logs in through the login dialog, opens "帮助" -> "审核素材包", clicks
+1. the author logs in through the login dialog, draws a rectangle on a new page and collects it
+   with "收藏" -> "收藏符号": without a symbols' package the question offers to create one, the
+   resource manager's add button makes it and the typed name names it; the second
+   "收藏符号" adds the rectangle to it. "收藏" -> "管理", the package under "素材库" and
+   "发布" open the publish dialog (大类 offered as 符号, the package's own kind): two preview
+   pictures picked in the file dialog, the price 25 from its list, the agreement ticked and
+   "发布" upload it, which then waits for review;
+2. the reviewer logs in through the login dialog, opens "帮助" -> "审核素材包", clicks
    "不通过" on its row, types a reason and "确定驳回";
-2. the author logs in, opens "个人中心" -> "我的上传" and sees the red "未通过" with the
-   reason; a second publication of the same package replaces the upload ("刷新" shows the
-   orange "待审核" and no reason);
-3. the reviewer, logged in by the remembered login, clicks "通过", then "上架" in "已通过"
+3. the author, logged in by the remembered login, opens "个人中心" -> "我的上传" and sees the
+   red "未通过" with the reason; back in the window, "发布" of the same package with a new
+   picture replaces the upload (one upload, waiting for review without the reason), which
+   "我的上传" shows as the orange "待审核" without a reason;
+4. the reviewer, logged in by the remembered login, clicks "通过", then "上架" in "已通过"
    (the package joins the catalogue);
-4. the author sees the green "已上架" in "我的上传";
-5. the reviewer clicks "下架" (the package leaves the catalogue), then "删除": the question
+5. the author sees the green "已上架" in "我的上传";
+6. the reviewer clicks "下架" (the package leaves the catalogue), then "删除": the question
    comes first and nothing is deleted before its "删除" is clicked.
 
 Every decision is checked on the server (the request's answer, the author's list of uploads,
@@ -22,29 +29,25 @@ PROGRAM is the built ZekraApp, SERVER the store server. Runs on the X display na
 every wait is bounded.
 """
 import glob
-import hashlib
-import io
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
-import urllib.error
-import urllib.parse
 import urllib.request
-import uuid
-import zipfile
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, colour_box, colour_count, drawn_over, fail,
-    file_replaced, file_state, keys_to, main_takes_mouse, main_window, other_windows,
-    picture_changed, save_screenshot, start, wait_for, wait_for_welcome, wait_settled,
+    PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, click_menu_entry,
+    colour_box, colour_count, drawn_over, fail, file_replaced, file_state, keys_to,
+    main_takes_mouse, main_window, new_page_from_welcome, other_windows, picture_changed,
+    save_screenshot, start, wait_for, wait_for_welcome, wait_settled, white_share, window_box,
     window_drawn, write_png)
 from zekraapp_local_store_path import digest, request  # noqa: E402
+from zekraapp_manager_path import package_folders, package_name  # noqa: E402
+from zekraapp_new_document_path import changed_pixels, rectangle_creator  # noqa: E402
+from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title "帮助" of the main window's menu bar, and the entries of its menu below it: one
 # entry's height, and the first entry's centre. Logged in, the menu reads 登录 (the account),
@@ -74,32 +77,78 @@ GREEN = (0x2A, 0x8A, 0x2A)
 ROW_BUTTON_WIDTH = 100
 # The centre of the tab 已通过, relative to the review page.
 PASSED_TAB = (144, 25)
-# The link 我的上传 of 个人中心, and 刷新 of 我的上传, relative to the store's area; the first
-# upload's row of 我的上传 from its top to its bottom.
+# The link 我的上传 of 个人中心, and the store's 返回 at the foot of its left bar, relative to
+# the store's area; the first upload's row of 我的上传 from its top to its bottom.
 UPLOADS_LINK = (652, 422)
-REFRESH = (233, 87)
+STORE_BACK = (47, 815)
 UPLOAD_ROW = (116, 212)
+# The title "收藏" of the menu bar (the titles stand 58 pixels apart from "文件" at 72), and
+# its entries "收藏符号" (the fifth) and "管理" (below eight entries and a separator), from
+# the title.
+COLLECT_TITLE = (72 + 6 * 58, 11)
+COLLECT_SYMBOL_ENTRY = FIRST_ENTRY_Y + 4 * ENTRY_HEIGHT
+MANAGE_ENTRY = FIRST_ENTRY_Y + 8 * ENTRY_HEIGHT + 10
+COLLECT_ENTRY_X = 30
+# The resource manager, from its top left corner: its content starts at (17, 60), the column
+# of package types is 188 pixels wide and 657 high, each type's title 30 high. With 素材库
+# (the third type) expanded, its add button stands 17 pixels inside the column's right edge in
+# its title, and its first package's row (23 high) right below the title; with the first type
+# expanded, the title of 素材库 is the seventh from the column's foot. "发布" stands at the
+# top right of the package's side, in the accent red while a package is chosen.
+MANAGER_WIDTH = 1200
+MANAGER_COLUMN = (17, 60, 188, 657)
+SYMBOLS_ADD = (17 + 188 - 17, 60 + 2 * 30 + 15)
+SYMBOLS_FIRST_ROW = (77, 60 + 3 * 30 + 11)
+SYMBOLS_TITLE_BELOW = (77, 60 + 657 - 7 * 30 + 15)
+MANAGER_PUBLISH = (1101, 89)
+# The favourites dialog that collects into a package.
+FAVOURITES_WIDTH = 560
+# The publish dialog, from its top left corner: the first two slots of 预览图, the price's box
+# and the height of an entry of its list (免费, 10, 25, ...: 25 is the third), the agreement's
+# check box and "发布".
+PUBLISH_WIDTH = 1090
+PICTURE_SLOTS = ((230, 387), (379, 387))
+PRICE_BOX = (260, 487)
+PRICE_ENTRY = 2
+PRICE_ENTRY_HEIGHT = 236 / 11
+AGREEMENT = (167, 533)
+SEND = (834, 787)
+# The highlight of the entry under the pointer in a drop-down list.
+LIST_HIGHLIGHT = (57, 164, 231)
+# The title of the program's message dialogs (the question before creating a package, the
+# notice after an upload).
+MESSAGE_TITLE = "提示"
 
 REVIEWER = ("checker@example.org", "checker", "check2026")
 AUTHOR = ("author@example.org", "author", "write2026")
 PACKAGE = "Harbour marks"
-GUID = "harbour-marks"
 REASON = "blurry pictures"
+# The preview pictures in the author's folder, where the file dialog starts, and their colours.
+PICTURES = {"harbour0.png": (40, 120, 200), "harbour1.png": (220, 160, 40)}
+# The store's categories, without packages: 大类 offers them.
+CATEGORIES = [
+    {"title": "符号", "use": "标绘", "color": "#D9534F", "subTitles": ["常用", "形状"]},
+    {"title": "模板", "use": "办公", "color": "#7F6084", "subTitles": ["文档"]}]
 OUTPUT = ""
 
 
 class Server:
-    """The store server on a SQLite database of its own, without the demo catalogue (the
-    review lists hold only the upload), with "checker" as reviewer."""
+    """The store server on a SQLite database of its own, with the categories but none of the
+    demo catalogue's packages (the review lists hold only the upload), with "checker" as
+    reviewer."""
 
     def __init__(self, program, folders):
         self.log = os.path.join(folders, "requests.log")
         self.mail = os.path.join(folders, "mail")
         self.output = open(os.path.join(folders, "server.txt"), "w+b")
+        seed = os.path.join(folders, "seed")
+        os.mkdir(seed)
+        with open(os.path.join(seed, "catalogue.json"), "w", encoding="utf-8") as catalogue:
+            json.dump({"categories": CATEGORIES, "packages": [], "adverts": []}, catalogue)
         self.process = subprocess.Popen(
             [program, "--data", os.path.join(folders, "data"), "--port", "0",
              "--mail-dir", self.mail, "--request-log", self.log, "--kdf-iterations", "1000",
-             "--reviewer", REVIEWER[1]],
+             "--reviewer", REVIEWER[1], "--seed-dir", seed],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=self.output)
         first = self.process.stdout.readline().decode("utf-8", "replace").strip()
         found = re.fullmatch(r"listening on (127\.0\.0\.1:\d+)", first)
@@ -168,67 +217,11 @@ def http_login(server, account):
     return cookie.split(";")[0]
 
 
-def compressed_block(data):
-    """A block of a package file: its length, then the bytes compressed as the library's
-    packer does (the length of the plain bytes, big-endian, then zlib)."""
-    packed = struct.pack(">I", len(data)) + zlib.compress(data)
-    return b"%016x" % len(packed) + packed
-
-
-def package_file(symbols):
-    """A package file with its index, its icon and as many symbol pictures as symbols."""
-    entries = [(b"icon.png", b"icon"), (b"index.json", b'{"name":"harbour"}')]
-    items = []
-    for index in range(symbols):
-        entries.append((b"Symbol/%04X.png" % index, b"symbol picture %d" % index))
-        items.append('"%04X"' % index)
-    entries.append((b"Symbol/index.json", ('{"items":[%s]}' % ",".join(items)).encode()))
-    return b"0" * 16 + b"".join(compressed_block(a) + compressed_block(b) for a, b in entries)
-
-
-def picture(folder, name, colour):
-    path = os.path.join(folder, name)
-    row = b"\x00" + bytes(colour) * 160
-    write_png(path, 160, 90, row * 90)
-    with open(path, "rb") as data:
-        return data.read()
-
-
-def publish(server, cookie, guid, symbols, folder):
-    """Publishes the package as the program's publisher sends it: its information, the zip
-    of its icon and pictures, and the package file; gives the package's MD5."""
-    package = package_file(symbols)
-    md5 = hashlib.md5(package).hexdigest()
-    pictures = io.BytesIO()
-    with zipfile.ZipFile(pictures, "w") as archive:
-        archive.writestr("icon.png", picture(folder, "icon.png", (200, 120, 40)))
-        archive.writestr("0.png", picture(folder, "0.png", (40, 120, 200)))
-    info = json.dumps({
-        "localGuid": guid, "name": PACKAGE, "description": "Buoys and beacons",
-        "tags": "harbour", "price": 25, "categoryTitle": "符号", "categoryUse": "",
-        "categoryColor": "#2D74C4", "categorySubTitle": "", "softVersion": 3.0, "md5": md5,
-        "overviews": "/0.png", "forMobile": False}).encode()
-    boundary = uuid.uuid4().hex
-    body = b""
-    for disposition, content in (
-            (b'form-data; name="packageInfo"', info),
-            (b'form-data; name="des"; filename="des.zip"', pictures.getvalue()),
-            (b'form-data; name="package"; filename="package.zpk"', package)):
-        body += (b"--" + boundary.encode() + b"\r\nContent-Disposition: " + disposition +
-                 b"\r\n\r\n" + content + b"\r\n")
-    body += b"--" + boundary.encode() + b"--\r\n"
-    req = urllib.request.Request(server.url + "/api/v1/store/reviews", data=body,
-                                 method="POST")
-    req.add_header("Content-Type", "multipart/form-data; boundary=" + boundary)
-    req.add_header("Cookie", cookie)
-    try:
-        with urllib.request.urlopen(req, timeout=STEP_TIMEOUT) as reply:
-            answer = json.loads(reply.read().decode("utf-8"))
-    except urllib.error.HTTPError as error:
-        answer = {"httpStatus": error.code, "body": error.read()[:200]}
-    if answer.get("statusCode") != "s000013":
-        fail("the upload was not taken: %r" % answer, server.end())
-    return md5
+def write_pictures(folder):
+    """The preview pictures (PICTURES), 160 x 90 each, into folder."""
+    for name, colour in PICTURES.items():
+        row = b"\x00" + bytes(colour) * 160
+        write_png(os.path.join(folder, name), 160, 90, row * 90)
 
 
 def uploads(server, cookie):
@@ -272,13 +265,23 @@ def run(program, server_program, folders):
 
 def loop(program, server, folders, screen):
     author = http_login(server, AUTHOR)
-    pictures = os.path.join(folders, "pictures")
-    os.mkdir(pictures)
-    md5 = publish(server, author, GUID, 1, pictures)
-    if [(p.get("md5"), p.get("reviewStatus")) for p in uploads(server, author)] != [(md5, 0)]:
-        fail("the upload does not wait for review: %r" % uploads(server, author))
+    own = os.path.join(folders, "author")
+    os.makedirs(os.path.join(own, "Resource"))
+    write_pictures(own)
 
-    # 1: the reviewer rejects it with a reason.
+    # 1: the author makes the package and publishes it from the resource manager.
+    app, main = author_run(program, folders, screen, server, first=True)
+    with app:
+        make_package(screen, app, main, os.path.join(own, "Resource"))
+        publish_package(screen, app, main, server, ["harbour0.png", "harbour1.png"], True)
+    app.end()
+    mine = uploads(server, author)
+    if [(p.get("name"), p.get("reviewStatus"), p.get("cateTitle"), p.get("price"),
+         len(p.get("overviews", []))) for p in mine] != [(PACKAGE, 0, "符号", 25, 2)]:
+        fail("the published package does not wait for review as filled in: %r" % mine)
+    md5 = mine[0].get("md5")
+
+    # 2: the reviewer rejects it with a reason.
     app, main, page = reviewer_run(program, folders, screen, server, first=True)
     with app:
         buttons = wait_for(lambda: len(row_buttons(screen, page)) == 3
@@ -303,30 +306,36 @@ def loop(program, server, folders, screen):
             fail("the rejected package still shows among the waiting ones", app.end())
     app.end()
 
-    # 2: the author reads 未通过 and the reason; a new version replaces the upload.
-    app, main, area = author_run(program, folders, screen, server, first=True)
+    # 3: the author reads 未通过 and the reason; publishing the package again replaces the
+    # upload with a new version that waits for review.
+    app, main = author_run(program, folders, screen, server)
     with app:
+        area = show_uploads(screen, app, main)
         if not wait_for(lambda: upload_state(screen, area) == RED
                         and reason_shown(screen, area), STEP_TIMEOUT, app):
             save_screenshot(screen, OUTPUT, "zekraapp_uploads_failed.png", area)
             fail("我的上传 does not show 未通过 with the reason", app.end())
         wait_settled(screen, area, app)
         save_screenshot(screen, OUTPUT, "zekraapp_uploads_rejected.png", area)
-        again = publish(server, author, GUID, 2, pictures)
+        # 返回 leaves the store for the page.
+        screen.click(area[0] + STORE_BACK[0], area[1] + STORE_BACK[1])
+        if not wait_for(lambda: white_share(screen, main) >= PAGE_SHARE, STEP_TIMEOUT, app):
+            fail("返回 did not leave the store for the page", app.end())
+        publish_package(screen, app, main, server, ["harbour1.png"], False)
         mine = uploads(server, author)
-        if [(p.get("md5"), p.get("reviewStatus"), p.get("reviewReason")) for p in mine] \
-                != [(again, 0, "")]:
+        if [(p.get("reviewStatus"), p.get("reviewReason"), len(p.get("overviews", [])))
+                for p in mine] != [(0, "", 1)]:
             fail("publishing again did not replace the upload: %r" % mine, app.end())
-        screen.click(area[0] + REFRESH[0], area[1] + REFRESH[1])
+        md5 = mine[0].get("md5")
+        area = show_uploads(screen, app, main)
         if not wait_for(lambda: upload_state(screen, area) == ORANGE
                         and not reason_shown(screen, area), STEP_TIMEOUT, app):
             save_screenshot(screen, OUTPUT, "zekraapp_uploads_failed.png", area)
             fail("我的上传 does not show the new version as 待审核 without a reason",
                  app.end())
     app.end()
-    md5 = again
 
-    # 3: the reviewer passes it and puts it online.
+    # 4: the reviewer passes it and puts it online.
     app, main, page = reviewer_run(program, folders, screen, server)
     with app:
         buttons = wait_for(lambda: len(row_buttons(screen, page)) == 3
@@ -349,9 +358,10 @@ def loop(program, server, folders, screen):
         save_screenshot(screen, OUTPUT, "zekraapp_review_passed.png", page[1:])
     app.end()
 
-    # 4: the author sees it online.
-    app, main, area = author_run(program, folders, screen, server)
+    # 5: the author sees it online.
+    app, main = author_run(program, folders, screen, server)
     with app:
+        area = show_uploads(screen, app, main)
         if not wait_for(lambda: upload_state(screen, area) == GREEN, STEP_TIMEOUT, app):
             save_screenshot(screen, OUTPUT, "zekraapp_uploads_failed.png", area)
             fail("我的上传 does not show 已上架", app.end())
@@ -359,7 +369,7 @@ def loop(program, server, folders, screen):
         save_screenshot(screen, OUTPUT, "zekraapp_uploads_online.png", area)
     app.end()
 
-    # 5: the reviewer takes it offline, then deletes it after the question.
+    # 6: the reviewer takes it offline, then deletes it after the question.
     app, main, page = reviewer_run(program, folders, screen, server)
     with app:
         passed = show_tab(screen, app, page, PASSED_TAB)
@@ -403,17 +413,26 @@ def reviewer_run(program, folders, screen, server, first=False):
 
 
 def author_run(program, folders, screen, server, first=False):
-    """Starts the author's program, logged in as the reviewer's is, and opens the store's
-    "个人中心" -> "我的上传"; gives the store's area."""
+    """Starts the author's program on its own resource library and makes a new page from the
+    welcome dialog; logs in through the dialog the first time, else waits for the remembered
+    login; gives the program and its main window."""
+    own = os.path.join(folders, "author")
     if not first:
-        config, before = login_record(os.path.join(folders, "author"))
+        config, before = login_record(own)
         seen = len(logins(server))
-    app, main = start_as(program, folders, "author", screen)
-    main = escape_welcome(screen, app)
+    app, main = start_as(program, folders, "author", screen,
+                         resources=os.path.join(own, "Resource"))
+    new_page_from_welcome(screen, app, main, wait_for_welcome(screen, app))
+    main = main_takes_mouse(screen, app, main)
     if first:
         log_in(screen, app, main, server, AUTHOR)
     else:
         remembered(app, server, seen, config, before)
+    return app, main
+
+
+def show_uploads(screen, app, main):
+    """Opens the store's "个人中心" -> "我的上传"; gives the store's area."""
     area = open_store(screen, app, main)
     screen.click(area[0] + USER_BUTTON[0], area[1] + USER_BUTTON[1])
     link = (area[0] + UPLOADS_LINK[0], area[1] + UPLOADS_LINK[1])
@@ -423,7 +442,207 @@ def author_run(program, folders, screen, server, first=False):
         save_screenshot(screen, OUTPUT, "zekraapp_profile_failed.png", area)
         fail("个人中心 shows no link 我的上传", app.end())
     screen.click(*link)
-    return app, main, area
+    return area
+
+
+def make_package(screen, app, main, resources):
+    """Draws a rectangle on the page and collects it with "收藏" -> "收藏符号": the first
+    time the question offers to create a symbols' package, the resource manager opens on
+    素材库, its add button adds one and the typed name names it (Escape closes the manager,
+    which keeps the name); the second time the favourites dialog adds the rectangle to it."""
+    creator = rectangle_creator(screen, main)
+    if creator is None or not choose_tool(screen, app, main, creator):
+        fail("the rectangle creator could not be chosen", app.end())
+    before = screen.pixels()
+    centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
+    area = (centre[0] - 160, centre[1] - 120, centre[0] + 160, centre[1] + 120)
+    screen.drag((centre[0] - 100, centre[1] - 60), (centre[0] + 100, centre[1] + 60))
+    if not wait_for(lambda: changed_pixels(before, screen.pixels(), screen, area) > 1000,
+                    STEP_TIMEOUT, app):
+        fail("the drag on the page drew no rectangle", app.end())
+    if window_drawn(screen, app, main) is None:
+        fail("the main window did not settle with the drawn rectangle", app.end())
+
+    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
+    question = titled_window(screen, app, main, MESSAGE_TITLE)
+    if question is None:
+        fail("收藏符号 without a package asked no question", app.end())
+    keys_to(screen, question[0], "Return")
+    manager = manager_window(screen, app, main)
+    before = screen.grab(window_box(manager))
+    screen.click(manager[1] + SYMBOLS_ADD[0], manager[2] + SYMBOLS_ADD[1])
+    if picture_changed(screen, window_box(manager), before, app) is None:
+        fail("the add button of 素材库 added no package", app.end())
+    screen.focus(manager[0])
+    screen.type_text(PACKAGE)
+    screen.key("Escape")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("Escape did not close the resource manager", app.end())
+    guids = wait_for(lambda: [g for g in package_folders(resources)
+                              if package_name(resources, g) == PACKAGE], STEP_TIMEOUT, app)
+    if not guids:
+        fail("no package named %r in the resource library" % PACKAGE, app.end())
+
+    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
+    favourites = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                                   if w[3] == FAVOURITES_WIDTH], STEP_TIMEOUT, app)
+    if not favourites or window_drawn(screen, app, favourites[0]) is None:
+        fail("收藏符号 opened no favourites dialog", app.end())
+    # The dialog offers the one symbols' package; Enter adds to it.
+    keys_to(screen, favourites[0][0], "Return")
+    items = os.path.join(resources, "Packages", guids[0], "Symbol", "*", "favority.json")
+    if not wait_for(lambda: glob.glob(items), STEP_TIMEOUT, app):
+        fail("the rectangle was not collected into the package", app.end())
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("the favourites dialog stayed open", app.end())
+
+
+def publish_package(screen, app, main, server, pictures, first):
+    """"收藏" -> "管理", the package under 素材库 and "发布"; in the publish dialog the
+    pictures picked one by one through the file dialog, the price 25, the agreement ticked and
+    "发布": waits for the upload's answer and the notice, which Enter closes. The dialog is
+    saved as a picture the first time."""
+    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, MANAGE_ENTRY)
+    manager = manager_window(screen, app, main)
+    column = (manager[1] + MANAGER_COLUMN[0], manager[2] + MANAGER_COLUMN[1],
+              MANAGER_COLUMN[2], MANAGER_COLUMN[3])
+    before = screen.grab(column)
+    screen.click(manager[1] + SYMBOLS_TITLE_BELOW[0], manager[2] + SYMBOLS_TITLE_BELOW[1])
+    if picture_changed(screen, column, before, app) is None:
+        fail("a click on 素材库 did not show its packages", app.end())
+    screen.click(manager[1] + SYMBOLS_FIRST_ROW[0], manager[2] + SYMBOLS_FIRST_ROW[1])
+    button = (manager[1] + MANAGER_PUBLISH[0], manager[2] + MANAGER_PUBLISH[1])
+    if not wait_for(lambda: colour_count(screen, (button[0] - 30, button[1] - 8,
+                                                  button[0] + 30, button[1] + 8),
+                                         CHECK_RED, 8) > 300, STEP_TIMEOUT, app):
+        fail("choosing the package did not offer 发布", app.end())
+    screen.click(*button)
+    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                               if w[3] == PUBLISH_WIDTH], STEP_TIMEOUT, app)
+    if not dialog:
+        fail("发布 opened no publish dialog", app.end())
+    dialog = window_drawn(screen, app, dialog[0])
+    if dialog is None:
+        fail("the publish dialog was not drawn", app.end())
+    x, y = dialog[1], dialog[2]
+
+    for slot, name in zip(PICTURE_SLOTS, pictures):
+        before = screen.pixels()
+        screen.click(x + slot[0], y + slot[1])
+        files = wait_for(lambda: titled_windows(screen, app, main, "选择预览图"), STEP_TIMEOUT,
+                         app)
+        if not files:
+            fail("the picture slot opened no file dialog", app.end())
+        wait_file_dialog(screen, app, files[0], before, "the preview pictures' file dialog")
+        screen.focus(files[0][0])
+        screen.type_text(name)
+        screen.key("Return")
+        if not wait_for(lambda: not titled_windows(screen, app, main, "选择预览图"),
+                        STEP_TIMEOUT, app):
+            fail("Enter did not close the file dialog", app.end())
+        box = (x + slot[0] - 50, y + slot[1] - 25, x + slot[0] + 50, y + slot[1] + 25)
+        if not wait_for(lambda: colour_count(screen, box, PICTURES[name], 4) > 2000,
+                        STEP_TIMEOUT, app):
+            fail("the picked picture %s does not show in its slot" % name, app.end())
+
+    others = [w[0].id for w in other_windows(screen, app, main)]
+    before = screen.pixels()
+    screen.click(x + PRICE_BOX[0], y + PRICE_BOX[1])
+    popup = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                              if w[0].id not in others], STEP_TIMEOUT, app)
+    if not popup or not drawn_over(screen, app, popup[0], before):
+        fail("the price's box opened no list", app.end())
+    popup = popup[0]
+    if not click_highlighted(screen, app, popup, popup[1] + 40,
+                             int(popup[2] + (PRICE_ENTRY + 0.5) * PRICE_ENTRY_HEIGHT)):
+        fail("the price's list did not follow the pointer", app.end())
+    if not wait_for(lambda: all(w[0].id != popup[0].id
+                                for w in other_windows(screen, app, main)), STEP_TIMEOUT, app):
+        fail("the price's list stayed open", app.end())
+
+    tick = (x + AGREEMENT[0], y + AGREEMENT[1])
+    screen.click(*tick)
+    if not wait_for(lambda: ticked_small(screen, tick), STEP_TIMEOUT, app):
+        fail("the agreement's check box was not ticked", app.end())
+    if first:
+        wait_settled(screen, window_box(dialog), app)
+        save_screenshot(screen, OUTPUT, "zekraapp_publish_filled.png", window_box(dialog))
+
+    sent = len(uploads_sent(server))
+    screen.click(x + SEND[0], y + SEND[1])
+    answered = wait_for(lambda: len(uploads_sent(server)) > sent and uploads_sent(server)[-1],
+                        TIMEOUT, app)
+    if not answered or answered.get("statusCode") != "s000013":
+        fail("the upload was answered %r" % (answered,), app.end())
+    notice = titled_window(screen, app, main, MESSAGE_TITLE)
+    if notice is None:
+        fail("the upload showed no notice", app.end())
+    keys_to(screen, notice[0], "Return")
+    if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        fail("the notice or the publish dialog stayed open after the upload", app.end())
+
+
+def uploads_sent(server):
+    """The logged answers to the uploads of packages."""
+    return [line for line in server.answers("POST", "/api/v1/store/reviews")
+            if line.get("path") == "/api/v1/store/reviews"]
+
+
+def menu_entry(screen, app, main, title, x, y):
+    """Clicks the menu bar's title (from the main window's top left corner) and the entry of
+    its menu at x, y from the title, once the menu shows the entry hovered (so enabled)."""
+    title = (main[1] + title[0], main[2] + title[1])
+    before = screen.pixels()
+    screen.click(*title)
+    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    if not menu or not drawn_over(screen, app, menu[0], before):
+        fail("a click on the menu title at %r opened no menu" % (title,), app.end())
+    if not click_menu_entry(screen, app, menu[0], title[0] + x, int(title[1] + y)):
+        fail("the menu's entry at %r is not enabled" % ((x, y),), app.end())
+
+
+def manager_window(screen, app, main):
+    """The resource manager once it is drawn."""
+    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
+                              if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
+    drawn = window_drawn(screen, app, found[0]) if found else None
+    if drawn is None:
+        fail("the resource manager did not open", app.end())
+    return drawn
+
+
+def titled_windows(screen, app, main, title):
+    return [w for w in other_windows(screen, app, main) if screen.title(w[0]) == title]
+
+
+def titled_window(screen, app, main, title):
+    """The program's window titled title once it is drawn, or None."""
+    found = wait_for(lambda: titled_windows(screen, app, main, title), STEP_TIMEOUT, app)
+    return window_drawn(screen, app, found[0]) if found else None
+
+
+def click_highlighted(screen, app, popup, x, y):
+    """Clicks the entry at (x, y) of the open drop-down list popup once the list shows it
+    highlighted: a list drops the pointer's motions and clicks that reach it before it took
+    the pointer. Each look moves the pointer by a pixel, so a lost motion is sent again."""
+    left, _, width, _ = window_box(popup)
+    band = (left + 2, y - 2, left + width - 2, y + 3)
+    nudge = [0]
+
+    def highlighted():
+        nudge[0] ^= 1
+        screen.move(x + nudge[0], y)
+        return colour_count(screen, band, LIST_HIGHLIGHT, 8) > (width - 4) * 5 // 2
+    if not wait_for(highlighted, STEP_TIMEOUT, app):
+        return False
+    screen.click(x, y)
+    return True
+
+
+def ticked_small(screen, centre):
+    """Whether the store's check box at centre shows its red tick."""
+    box = (centre[0] - 8, centre[1] - 8, centre[0] + 8, centre[1] + 8)
+    return colour_count(screen, box, CHECK_RED, 24) > 40
 
 
 def remembered(app, server, seen, config, before):
@@ -611,13 +830,13 @@ def open_store(screen, app, main):
     return area
 
 
-def start_as(program, folders, who, screen):
+def start_as(program, folders, who, screen, **options):
     """Starts the program in who's own folder, which is also its documents folder, where the
-    program keeps the remembered login."""
+    program keeps the remembered login; options go to start."""
     own = os.path.join(folders, who)
     os.makedirs(own, exist_ok=True)
     runs = len(glob.glob(os.path.join(own, "run-*.txt")))
-    return start(program, own, "run-%d" % runs, screen)
+    return start(program, own, "run-%d" % runs, screen, **options)
 
 
 def escape_welcome(screen, app):
