@@ -119,16 +119,16 @@ def labels_path(program, document, folders, files, output_folder, screen):
         wait_settled(screen, area_box(page), app)
 
         # 4: the place names through the vector import dialog, labelled by "name".
-        geodata.import_through_menu(screen, app, main, files["placenames"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["placenames"])
+        geodata.choose_label_field(screen, app, main, before)
         if not wait_for(lambda: len(dark_points(screen, orange)) > 40, STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("the place names' labels did not show on the picture", app.end())
         wait_settled(screen, area_box(page), app)
 
         # 5: the polygons with their own labels; the lake goes below the place names.
-        geodata.import_through_menu(screen, app, main, files["shapefile"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["shapefile"])
+        geodata.choose_label_field(screen, app, main, before)
         if not wait_for(lambda: geodata.shapes_shown(screen, orange), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("the lake did not show over the picture", app.end())
