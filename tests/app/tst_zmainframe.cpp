@@ -166,14 +166,9 @@ void TestZMainFrame::initTestCase()
     indexFile.close();
     QVERIFY(m_core.start());
 
-    QQmlComponent component(m_core.engine(), QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_window = qobject_cast<QQuickWindow *>(component.create());
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QObject *mask = item("startupMask");
-    QVERIFY(mask);
-    QTRY_VERIFY(mask->property("width").toDouble() < 1);
+    m_window = createMainWindow(m_core.engine());
+    QVERIFY(m_window);
+    QVERIFY(waitForStartupMask(m_window));
 }
 
 void TestZMainFrame::cleanupTestCase()

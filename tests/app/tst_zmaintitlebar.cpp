@@ -136,16 +136,10 @@ void TestZMainTitleBar::initTestCase()
     QVERIFY(Lib(m_core.templateFolder()).addShapeTemplates());
     QVERIFY(m_core.start());
 
-    QQmlEngine *engine = m_core.engine();
-    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
-    m_window = qobject_cast<QQuickWindow *>(component.create(engine->rootContext()));
-    QVERIFY2(m_window, qPrintable(component.errorString()));
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_window = createMainWindow(m_core.engine());
+    QVERIFY(m_window);
     // The window takes no mouse input for its first half second.
-    QTRY_VERIFY(m_window->findChild<QObject *>(QStringLiteral("startupMask"))
-                    ->property("width")
-                    .toDouble() < 1);
+    QVERIFY(waitForStartupMask(m_window));
 }
 
 void TestZMainTitleBar::cleanupTestCase()

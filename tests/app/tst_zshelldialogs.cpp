@@ -1,6 +1,7 @@
 // The dialogs of the main window and the store window on the real core: each opens through
 // the opener the window offers and is destroyed once it closes; the store takes the tool from
 // the page view and gives the selection tool back when it is left.
+#include "ZAppShell.h"
 #include "ZCannedReplyServer.h"
 #include "ZMainWindowTest.h"
 #include "ZTestWaits.h"
@@ -9,6 +10,7 @@
 
 #include "document/ZDocument.h"
 #include "document/ZTool.h"
+#include "runtime/ZEngine.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
 
@@ -109,6 +111,27 @@ private slots:
         QTRY_VERIFY(evaluate(item + " === null").toBool());
     }
 
+    // What the core asks of the shell reaches the window made by the shared helper as it
+    // reaches the program's: the wait indicator shows and goes, the font warning lists the
+    // missing fonts. Attaching the shell again keeps the one the window is bound to.
+    void coreRequestsReachTheWindow()
+    {
+        ZAppShell *shell = ZAppShell::attach(m_core.engine());
+        QCOMPARE(ZAppShell::attach(m_core.engine()), shell);
+        QCOMPARE(ZShellHost::installed(), static_cast<ZShellHost *>(shell));
+
+        zekra().showWaitProgress();
+        QVERIFY(evaluate("progressOverlay.active").toBool());
+        zekra().hideWaitProgress();
+        QVERIFY(!evaluate("progressOverlay.active").toBool());
+
+        zekra().showFontWarning({ QStringLiteral("Song"), QStringLiteral("Hei") });
+        QTRY_VERIFY(evaluate("fontWarinigDialog.item !== null").toBool());
+        QCOMPARE(evaluate("fontWarinigDialog.item.fonts.join('|')").toString(),
+                 QStringLiteral("Song|Hei"));
+        evaluate("fontWarinigDialog.item.close()");
+        QTRY_VERIFY(evaluate("fontWarinigDialog.item === null").toBool());
+    }
     // The store takes the tool away from the page view and, when it is left by its way back,
     // makes the selection tool current again.
     void storeWindow()

@@ -55,11 +55,11 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    EXIT_TIMEOUT, LINK_TIMEOUT, Program, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, area_box,
-    arguments, colour_box, drawn_over, fail, find_saved, keys_to, new_page_from_welcome,
-    open_link_dialog, other_windows, picture_changed, save_screenshot, screen_session,
-    send_button, shipped_resources_copy, show_link_code, start, wait_for, wait_for_welcome,
-    wait_settled, window_box, window_drawn, write_link_settings)
+    EXIT_TIMEOUT, LINK_TIMEOUT, Program, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, area_box, arguments,
+    colour_box, fail, find_saved, keys_to, new_page_from_welcome, open_link_dialog, other_windows,
+    picture_changed, save_screenshot, screen_session, send_button, shipped_resources_copy,
+    show_link_code, start, wait_for, wait_for_welcome, wait_opened, wait_settled, window_box,
+    window_gone, window_opened, write_link_settings)
 from zekra_companion_path import (  # noqa: E402
     BLUE, COMPANION_TITLE, DISC, GROUND, MARK_FROM, MARK_RECT_BUTTON, MARK_TO, PHOTO_TOLERANCE,
     YELLOW, both_outputs, colour_stats, write_photo)
@@ -199,9 +199,11 @@ class Path:
         them); Escape closes it again."""
         screen, app = self.screen, self.app
         screen.raise_window(self.main[0])
+        before = screen.pixels()
         screen.click(swatch[0] + PICKER_FROM_RED_SWATCH[0], swatch[1] + PICKER_FROM_RED_SWATCH[1])
-        popup = wait_for(lambda: other_windows(screen, app, self.main), STEP_TIMEOUT, app)
-        shown = window_drawn(screen, app, popup[0]) if popup else None
+        popup = wait_opened(screen, app, lambda: other_windows(screen, app, self.main),
+                            STEP_TIMEOUT, before)
+        shown = window_opened(screen, app, popup[0][0], popup[1]) if popup else None
         if shown is None:
             self.fail("the canvas panel's colour picker opened no colour bubble")
         wait_settled(screen, window_box(shown), app)
@@ -349,7 +351,7 @@ class Path:
         if not found:
             self.fail("the companion showed no window")
         self.window = window = found[0]
-        if not drawn_over(screen, self.companion, window, before, TIMEOUT):
+        if not window_opened(screen, self.companion, window, before, TIMEOUT):
             self.fail("the companion's window was not drawn")
         screen.raise_window(dialog[0])
         if not wait_for(lambda: send_button(screen, dialog, SEND_BUTTON_ON), LINK_TIMEOUT, app):
@@ -467,18 +469,23 @@ class Path:
         self.shot("cmd-companion-document.png", window_box(window))
 
         # 13: CreateDocument with unsaved changes: the save reminder.
+        before = screen.pixels()
         self.on_companion(output_button(window, "newDocument"))
-        reminder = wait_for(lambda: other_windows(screen, app, self.main), STEP_TIMEOUT, app)
+        reminder = wait_opened(screen, app, lambda: other_windows(screen, app, self.main),
+                               STEP_TIMEOUT, before)
         if not reminder:
             self.fail("\"新建文档\" brought no save reminder over the unsaved page")
-        shown = window_drawn(screen, app, reminder[0])
+        # The desktop's window was raised over the companion after the click and may cover the
+        # reminder, which a window manager would keep above it.
+        screen.raise_window(reminder[0][0][0])
+        shown = window_opened(screen, app, reminder[0][0], reminder[1])
         if shown is None:
             self.fail("the save reminder did not settle on the screen")
-        screen.raise_window(shown[0])
-        wait_settled(screen, window_box(shown), app)
         self.shot("cmd-create-document.png", None)
+        picture = screen.grab(window_box(shown))
         keys_to(screen, shown[0], "Escape")
-        if not wait_for(lambda: not other_windows(screen, app, self.main), STEP_TIMEOUT, app):
+        # The next step opens the same reminder in the same place.
+        if not window_gone(screen, app, shown, picture):
             self.fail("Escape did not close the save reminder")
 
         # 14: the companion's document back: the save reminder again, and "不保存" opens it as
@@ -486,13 +493,18 @@ class Path:
         title = (self.main[1], self.main[2], self.main[3], 30)
         title_before = screen.grab(title)
         files_before = link_files()
+        before = screen.pixels()
         self.on_companion(command_button(window, "sendDocument"))
-        reminder = wait_for(lambda: other_windows(screen, app, self.main), STEP_TIMEOUT, app)
-        shown = window_drawn(screen, app, reminder[0]) if reminder else None
-        if shown is None:
+        reminder = wait_opened(screen, app, lambda: other_windows(screen, app, self.main),
+                               STEP_TIMEOUT, before)
+        if not reminder:
             self.fail("the document sent back brought no save reminder over the unsaved page")
-        screen.raise_window(shown[0])
-        wait_settled(screen, window_box(shown), app)
+        screen.raise_window(reminder[0][0][0])
+        shown = window_opened(screen, app, reminder[0][0], reminder[1])
+        if shown is None:
+            self.shot("cmd-failed.png", None)
+            self.fail("the save reminder for the document sent back did not settle on the "
+                      "screen")
         screen.click(shown[1] + shown[3] - DONT_SAVE_FROM_CORNER[0],
                      shown[2] + shown[4] - DONT_SAVE_FROM_CORNER[1])
         if not wait_for(lambda: not other_windows(screen, app, self.main), STEP_TIMEOUT, app):
@@ -507,9 +519,11 @@ class Path:
         # Its first Save asks where: Ctrl+S opens the save dialog; a typed name and Enter save
         # it there, and the title takes the name.
         title_before = screen.grab(title)
+        before = screen.pixels()
         keys_to(screen, self.main[0], "s", ["Control_L"])
-        save = wait_for(lambda: other_windows(screen, app, self.main), STEP_TIMEOUT, app)
-        save = window_drawn(screen, app, save[0]) if save else None
+        save = wait_opened(screen, app, lambda: other_windows(screen, app, self.main),
+                           STEP_TIMEOUT, before)
+        save = window_opened(screen, app, save[0][0], save[1]) if save else None
         if save is None:
             self.shot("cmd-failed.png", None)
             self.fail("Ctrl+S on the received document opened no save dialog")

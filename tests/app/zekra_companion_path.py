@@ -34,9 +34,9 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     EXIT_TIMEOUT, LINK_TIMEOUT, Program, SEND_BUTTON_ON, STEP_TIMEOUT, TIMEOUT, arguments,
-    colour_pattern, drawn_over, fail, keys_to, new_page_from_welcome, open_link_dialog,
-    other_windows, row_matches, save_screenshot, screen_session, send_button, show_link_code, start,
-    wait_for, wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
+    colour_pattern, fail, keys_to, new_page_from_welcome, open_link_dialog, other_windows,
+    row_matches, save_screenshot, screen_session, send_button, show_link_code, start, wait_for,
+    wait_for_welcome, wait_settled, window_box, window_opened, write_link_settings, write_png)
 from zekraapp_selection_path import page_area  # noqa: E402
 
 # The synthetic photograph: a dark disc in the middle of a noisy light ground.
@@ -140,7 +140,7 @@ def companion_path(program, companion_program, folders, output_folder, screen):
                 fail("the companion showed no window", both_outputs(app, companion))
             window = found[0]
             # The window takes mouse input once it shows its first picture.
-            if not drawn_over(screen, companion, window, before, TIMEOUT):
+            if not window_opened(screen, companion, window, before, TIMEOUT):
                 fail("the companion's window was not drawn", both_outputs(app, companion))
 
             screen.raise_window(dialog[0])

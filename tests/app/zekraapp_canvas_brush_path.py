@@ -34,7 +34,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, area_box, arguments, colour_box, document_session, fail,
     other_windows, picture_changed, save_screenshot, shipped_resources_copy, start, wait_for,
-    wait_settled, window_box, window_drawn)
+    wait_opened, wait_settled, window_box, window_opened)
 from zekraapp_canvas_path import PEN_ICON, TAB_BLUE, TAB_STEP, at, draw_canvas  # noqa: E402
 from zekraapp_military_path import double_click, empty_page  # noqa: E402
 from zekraapp_selection_path import SELECT_ICON, WAND_ICON, Path, centre  # noqa: E402
@@ -162,21 +162,25 @@ def make_brush_package(path, button, resources):
     new package's folder."""
     screen, app, main = path.screen, path.app, path.main
     before = package_folders(resources)
+    beneath = screen.pixels()
     screen.click(*centre(button))
-    offer = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    offer = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                        beneath)
     if not offer:
         path.fail("\"收藏画笔\" without a brush-style package offered nothing")
-    offer = window_drawn(screen, app, offer[0])
+    offer = window_opened(screen, app, offer[0][0], offer[1])
     if offer is None:
         path.fail("the offer to create a package did not settle on the screen")
     save_screenshot(screen, path.output_folder, "canvas_brush_offer.png", window_box(offer))
     screen.focus(offer[0])
+    beneath = screen.pixels()
     screen.key("Return")
-    manager = wait_for(lambda: managers(screen, app, main), STEP_TIMEOUT, app)
+    manager = wait_opened(screen, app, lambda: managers(screen, app, main), STEP_TIMEOUT,
+                          beneath)
     if not manager:
         path.fail("确定 on the offer opened no resource manager")
     # The window takes no mouse input before it shows its picture.
-    drawn = window_drawn(screen, app, manager[0])
+    drawn = window_opened(screen, app, manager[0][0], manager[1])
     if drawn is None:
         path.fail("the resource manager did not settle on the screen")
     window, x, y = drawn[0], drawn[1], drawn[2]
@@ -214,11 +218,13 @@ def collect_brush(path, resources):
     save_screenshot(screen, path.output_folder, "canvas_brush_page.png")
     package = make_brush_package(path, button, resources)
     wait_settled(screen, area_box(strip_area(main)), app)
+    beneath = screen.pixels()
     screen.click(*centre(button))
-    dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    dialog = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
     if not dialog:
         path.fail("\"收藏画笔\" with a brush-style package opened no favourites dialog")
-    dialog = window_drawn(screen, app, dialog[0])
+    dialog = window_opened(screen, app, dialog[0][0], dialog[1])
     if dialog is None:
         path.fail("the favourites dialog did not settle on the screen")
     if dialog[3] == MANAGER_WIDTH:

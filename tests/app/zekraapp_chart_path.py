@@ -30,7 +30,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, area_box, arguments, colour_box, document_session, fail, other_windows,
-    read_document, save_screenshot, start, wait_for, wait_settled, window_drawn)
+    read_document, save_screenshot, start, wait_for, wait_opened, wait_settled, window_opened)
 from zekraapp_map_path import drag_selecting  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import click_end_creator  # noqa: E402
@@ -132,16 +132,19 @@ def import_table(screen, app, main, button, path):
     """A click on "导入表格", the typed path and Enter in the file dialog. The completer's list
     under the name field may show the file as Enter comes: the name field hides it and takes
     the Enter all the same, so the one Enter closes the dialog."""
+    beneath = screen.pixels()
     screen.click(button[0] + IMPORT_BUTTON[0], button[1] + IMPORT_BUTTON[1])
-    chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                if screen.title(w[0]) == IMPORT_TITLE], STEP_TIMEOUT, app)
-    if not chooser:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if screen.title(w[0]) == IMPORT_TITLE],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         save_screenshot(screen, SHOTS[0], "chart_pies.png")
         fail("\"导入表格\" opened no file dialog titled \"%s\" (windows: %s)"
              % (IMPORT_TITLE, [screen.title(w[0]) for w in other_windows(screen, app, main)]),
              app.end())
+    chooser, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, chooser[0]) is None:
+    if window_opened(screen, app, chooser[0], beneath) is None:
         fail("the table's file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)
@@ -184,12 +187,13 @@ def chart_path(program, document, folders, table, output_folder, screen):
             save_screenshot(screen, output_folder, "chart_pies.png")
             fail("the imported table did not replace the sample", app.end())
         # The grid of "编辑表格" shows the imported table; Escape closes it.
+        beneath = screen.pixels()
         screen.click(button[0] + EDIT_BUTTON[0], button[1] + EDIT_BUTTON[1])
-        grid = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not grid:
+        opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                             beneath)
+        if not opened:
             fail("\"编辑表格\" opened no table grid", app.end())
-        # The popup's window is mapped before it is drawn.
-        if window_drawn(screen, app, grid[0]) is None:
+        if window_opened(screen, app, opened[0][0], opened[1]) is None:
             fail("the table grid did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "chart_table.png")
         screen.key("Escape")

@@ -34,9 +34,9 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, focused, keeps_running,
-    keys_to, other_windows, red_box, save_screenshot, start, startup_mask_over, title_names,
-    wait_for, wait_settled, window_box)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, fail, focused, keeps_running, keys_to,
+    other_windows, red_box, save_screenshot, start, startup_mask_over, title_names, wait_for,
+    wait_opened, wait_settled, window_opened)
 from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title bar and the property strip lie above this row.
@@ -145,7 +145,8 @@ def open_through_dialog(screen, app, main, path):
     """Ctrl+O on the main window, the file's name typed into the file dialog, Enter. The dialog
     lists the documents folder, where the copies lie (it stays there: every file opened here
     lies in it), so the name alone names the file; each key is a pause of its own, and a whole
-    path typed key by key took most of this script's time."""
+    path typed key by key took most of this script's time. Gives the screen before the Enter,
+    what lay beneath a window the Enter opened."""
     before = screen.pixels()
     keys_to(screen, main[0], "o", ["Control_L"])
     chooser = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
@@ -154,25 +155,30 @@ def open_through_dialog(screen, app, main, path):
     wait_file_dialog(screen, app, chooser[0], before, "the file dialog of Ctrl+O")
     screen.focus(chooser[0][0])
     type_path(screen, os.path.basename(path))
+    beneath = screen.pixels()
     screen.key("Return")
     chosen = chooser[0][0].id
     if not wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
                     STEP_TIMEOUT, app):
         fail("Enter did not close the file dialog", app.end())
+    return beneath
 
 
-def wait_message(screen, app, main, text, what):
+def wait_message(screen, app, main, text, what, before):
     """Waits for text in the program's output and for its message, the one dialog left over
-    the main window once the file dialog has gone; gives it once it takes keys: it holds the
-    keyboard focus and shows its picture."""
-    shown = wait_for(lambda: text in output(app) and len(dialogs(screen, app)) == 1 and
-                     dialogs(screen, app), STEP_TIMEOUT, app)
-    if not shown:
+    the main window once the file dialog has gone, opened by the step before which the screen
+    was before (Screen.pixels); gives it once it takes keys: it holds the keyboard focus and
+    shows its own picture (window_opened)."""
+    opened = wait_opened(screen, app, lambda: text in output(app) and
+                         len(dialogs(screen, app)) == 1 and dialogs(screen, app),
+                         STEP_TIMEOUT, before)
+    if not opened:
         fail("%s showed no message \"%s\"" % (what, text), app.end())
+    shown, beneath = opened
     if not wait_for(lambda: focused(screen, shown[0]), STEP_TIMEOUT, app):
         fail("the message of %s did not take the keyboard focus" % what, app.end())
-    if not wait_settled(screen, window_box(shown[0]), app):
-        fail("the message of %s did not hold still" % what, app.end())
+    if window_opened(screen, app, shown[0], beneath) is None:
+        fail("the message of %s did not settle on the screen" % what, app.end())
     return shown[0]
 
 
@@ -190,10 +196,11 @@ def dismiss(screen, app, what):
         fail("Enter did not close the message of %s" % what, app.end())
 
 
-def damage_question(screen, app, main, what):
+def damage_question(screen, app, main, what, before):
     """Waits for the question of a copy that reads only in part, naming its picture (the
-    program's output names the damage as the question comes); gives it once it takes keys."""
-    return wait_message(screen, app, main, "is damaged in part: image/photo.png", what)
+    program's output names the damage as the question comes), opened by the step before which
+    the screen was before; gives it once it takes keys."""
+    return wait_message(screen, app, main, "is damaged in part: image/photo.png", what, before)
 
 
 def main():
@@ -230,9 +237,9 @@ def main():
             moved = drag_red(screen, app, box)
             for number, name in enumerate(["random.zis", "empty.zis", "cut index.zis"]):
                 path = os.path.join(folders, name)
-                open_through_dialog(screen, app, main, path)
+                before_enter = open_through_dialog(screen, app, main, path)
                 wait_message(screen, app, main, "文件已损坏，无法打开：" + path,
-                             "opening \"%s\"" % name)
+                             "opening \"%s\"" % name, before_enter)
                 if number == 0:
                     save_screenshot(screen, screenshots, "open-refused-message.png")
                 dismiss(screen, app, "opening \"%s\"" % name)
@@ -242,8 +249,8 @@ def main():
                          % (name, now, moved), app.end())
             # The copy cut inside its picture: the question comes first, and "否" keeps all.
             path = os.path.join(folders, "cut picture.zis")
-            open_through_dialog(screen, app, main, path)
-            question = damage_question(screen, app, main, "the cut picture copy")
+            before_enter = open_through_dialog(screen, app, main, path)
+            question = damage_question(screen, app, main, "the cut picture copy", before_enter)
             save_screenshot(screen, screenshots, "open-damaged-question.png")
             keys_to(screen, question[0], "Escape")
             if not wait_for(lambda: not dialogs(screen, app), STEP_TIMEOUT, app):
@@ -251,8 +258,9 @@ def main():
             if red_box(screen, PAGE_TOP) != moved:
                 fail("the document changed after \"否\" to the question", app.end())
             # "是" goes on to the save reminder, not to the open.
-            open_through_dialog(screen, app, main, path)
-            question = damage_question(screen, app, main, "the cut picture copy again")
+            before_enter = open_through_dialog(screen, app, main, path)
+            question = damage_question(screen, app, main, "the cut picture copy again",
+                                       before_enter)
             keys_to(screen, question[0], "Return")
             reminder = wait_for(lambda: [w for w in dialogs(screen, app)
                                          if w[0].id != question[0].id], STEP_TIMEOUT, app)
@@ -275,8 +283,8 @@ def main():
         app, main, box = show_document(program, document, folders, "picture", screen)
         with app:
             path = os.path.join(folders, "cut picture.zis")
-            open_through_dialog(screen, app, main, path)
-            damage_question(screen, app, main, "the cut picture copy")
+            before_enter = open_through_dialog(screen, app, main, path)
+            damage_question(screen, app, main, "the cut picture copy", before_enter)
             dismiss(screen, app, "the question of the cut picture copy")
             if not title_names(screen, app, main, "cut picture"):
                 fail("\"是\" did not open the cut picture copy", app.end())
@@ -310,14 +318,16 @@ def main():
                 out.write(b"a file where the folder was")
             before = screen.pixels()
             screen.send_close_request(main[0])
-            reminder = wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app)
-            if not reminder:
+            opened = wait_opened(screen, app, lambda: dialogs(screen, app), STEP_TIMEOUT, before)
+            if not opened:
                 fail("no save reminder on the close request", app.end())
+            reminder, beneath = opened
             # A new window takes keys once its content is shown.
-            if not drawn_over(screen, app, reminder[0], before):
+            if not window_opened(screen, app, reminder[0], beneath):
                 fail("the save reminder was not drawn", app.end())
+            before = screen.pixels()
             keys_to(screen, reminder[0][0], "Return")
-            wait_message(screen, app, main, "文件保存失败：" + saved, "the failed save")
+            wait_message(screen, app, main, "文件保存失败：" + saved, "the failed save", before)
             save_screenshot(screen, screenshots, "save-failed-message.png")
             if not app.running():
                 fail("the program quit after the failed save", app.end())

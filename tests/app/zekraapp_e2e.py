@@ -599,16 +599,28 @@ def wait_settled(screen, box, app, timeout=STEP_TIMEOUT):
     return steady(lambda: drawn(screen.grab(box)), app, timeout) is not None
 
 
-def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
+def window_drawn(screen, app, window, timeout=STEP_TIMEOUT, beneath=None):
     """Waits until window (window, x, y, width, height) of the program has its place and its
     picture: the same position, size and picture in two looks (steady), and not one colour
-    throughout. A window just mapped (a dialog, a menu) takes its input once it shows its
-    picture; this is the condition a script waits on for that. Gives the window as it is then;
-    None when timeout seconds pass first or the program ends."""
+    throughout. This is the condition a script waits on before it gives input to a window that
+    is already on the screen and changes (the main window after a step, a resized window).
+    A window that a step opens waits with window_opened, which gives beneath. Gives the window
+    as it is then; None when timeout seconds pass first or the program ends."""
+    beneath_list = [] if beneath is None else \
+        [beneath] if isinstance(beneath, bytes) else [b for b in beneath if b is not None]
+
     def look():
         now = [w for w in screen.windows(app.process.pid) if w[0].id == window[0].id]
-        picture = drawn(screen.grab(window_box(now[0]))) if now else None
-        return (now[0], picture) if picture else None
+        if not now:
+            return None
+        box = window_box(now[0])
+        picture = drawn(screen.grab(box))
+        if picture is None:
+            return None
+        # What lay beneath, for a window just opened: not yet its own picture.
+        if any(pixels_nearly_equal(picture, screen.cut(under, box)) for under in beneath_list):
+            return None
+        return now[0], picture
 
     def same(a, b):
         # The same place and size, and the same picture but for a text cursor: a dialog with a
@@ -618,6 +630,63 @@ def window_drawn(screen, app, window, timeout=STEP_TIMEOUT):
 
     found = steady(look, app, timeout, same=same)
     return found[0] if found else None
+
+
+def window_opened(screen, app, window, beneath, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height), a menu or dialog that a step opened,
+    is drawn. beneath is what the screen showed where the window came, as wait_opened gives it:
+    the screen before the step (Screen.pixels, taken before the click or key that opened the
+    window), or a list of such screens. A window just mapped has no background of its own:
+    until its first frame it shows what lay under it, which holds as still as a drawn window
+    does, and on a loaded machine longer than a steady look. So the window counts as drawn once
+    its picture differs from each screen of beneath (in more pixels than a text cursor's blink)
+    and then holds its place and its picture (window_drawn). A window that opens where the same
+    window was just closed can only be told apart once the place showed something else in
+    between: a script that closes a window and opens it again at once waits for window_gone in
+    between. Gives the window as it is then; None when timeout seconds pass first or the
+    program ends."""
+    return window_drawn(screen, app, window, timeout, beneath)
+
+
+def wait_opened(screen, app, find, timeout=STEP_TIMEOUT, before=None):
+    """Waits until find() gives a list of windows of the program that a step opened; before is
+    the screen before that step (Screen.pixels), or None for a window the program opens by
+    itself (at its start, after a task). Gives that list and what lay beneath the windows for
+    window_opened: before, and the screen of the last look at which the first of them was not
+    yet shown. When the step also closed a window (the menu of the entry clicked), the new one
+    shows either what lay beneath before the step or what the program drew there since. None
+    when timeout seconds pass first or the program ends."""
+    # The ids of the program's shown windows at a look -> (the look's number, the screen then).
+    seen = {}
+    looks = [0]
+
+    def look():
+        # The screen is taken before the windows are listed: a window not listed was not on it.
+        picture = screen.pixels()
+        shown = frozenset(w[0].id for w in screen.windows(app.process.pid))
+        looks[0] += 1
+        seen[shown] = (looks[0], picture)
+        return find()
+    found = wait_for(look, timeout, app)
+    if not found:
+        return None
+    without = [value for shown, value in seen.items() if found[0][0].id not in shown]
+    last = max(without, key=lambda value: value[0])[1] if without else None
+    return found, [picture for picture in (before, last) if picture is not None]
+
+
+def window_gone(screen, app, window, picture, timeout=STEP_TIMEOUT):
+    """Waits until window (window, x, y, width, height), whose last picture was picture (bytes
+    of Screen.grab of its box), is no longer shown and its place shows something else: what lay
+    beneath it has drawn again. Until then the screen keeps the closed window's picture, and a
+    window opened there at once over that same picture (the same menu again) could not be told
+    from it. True once it is so; False when timeout seconds pass first or the program ends."""
+    box = window_box(window)
+
+    def gone():
+        shown = [w for w in screen.windows(app.process.pid) if w[0].id == window[0].id]
+        return not shown and not pixels_nearly_equal(screen.grab(box), picture)
+    return bool(wait_for(gone, timeout, app))
 
 
 def focused(screen, window):
@@ -645,13 +714,9 @@ def pixels_nearly_equal(a, b, most=64):
 
 
 def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
-    """Waits until window (window, x, y, width, height), mapped by a step before which the
-    screen was before (Screen.pixels), shows a picture of its own and holds it still: until
-    its first frame a window just mapped shows what lay under it. A new window takes its input
-    once it is drawn. True once it is; False when timeout seconds pass first or the program
-    ends."""
-    box = window_box(window)
-    return picture_changed(screen, box, screen.cut(before, box), app, timeout) is not None
+    """Whether window_opened finds window, opened by a step before which the screen was before
+    (Screen.pixels), drawn within timeout seconds."""
+    return window_opened(screen, app, window, before, timeout) is not None
 
 
 def startup_mask_over(app):
@@ -779,12 +844,15 @@ def wait_for_welcome(screen, app):
     """Waits for the program's welcome dialog and for it to take mouse input (it is drawn and
     holds still), and for the main window behind it to take the mouse once the dialog goes (its
     start-up mask is over); returns its (window, x, y, width, height)."""
-    welcome = wait_for(lambda: welcome_windows(screen, app), TIMEOUT, app)
-    if not welcome:
+    opened = wait_opened(screen, app, lambda: welcome_windows(screen, app), TIMEOUT)
+    if not opened:
         fail("the welcome dialog did not show", app.end())
+    welcome, beneath = opened
     startup_mask_over(app)
-    # Its first picture is part of the program's start.
-    drawn = window_drawn(screen, app, welcome[0], TIMEOUT)
+    # Its first picture is part of the program's start. The program makes the dialog after the
+    # main window's first frame, so a script sees the screen without it first; when it did not,
+    # the dialog's picture is only known to be steady and not one colour.
+    drawn = window_opened(screen, app, welcome[0], beneath, TIMEOUT)
     if drawn is None:
         fail("the welcome dialog did not settle on the screen", app.end())
     return drawn
@@ -835,16 +903,19 @@ def new_page_from_welcome(screen, app, main, welcome):
     no dialog is left and the new page shows in the main window (a white area in its middle,
     which was not there before)."""
     x, y = welcome[1], welcome[2]
+    beneath = screen.pixels()
     screen.click(x + NEW_TILE[0], y + NEW_TILE[1])
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if not is_welcome(screen, w)], STEP_TIMEOUT, app)
-    if not dialog:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if not is_welcome(screen, w)],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         fail("the new-document tile opened no new-document dialog", app.end())
+    dialog, beneath = opened
     if not wait_for(lambda: not welcome_windows(screen, app), STEP_TIMEOUT, app):
         fail("the welcome dialog stayed open over the new-document dialog", app.end())
     before = white_share(screen, main)
 
-    if window_drawn(screen, app, dialog[0]) is None:
+    if window_opened(screen, app, dialog[0], beneath) is None:
         fail("the new-document dialog did not settle on the screen", app.end())
     keys_to(screen, dialog[0][0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -902,12 +973,15 @@ def save_through_dialog(screen, app, main, folders, name, modifiers, shortcut,
     """Presses S with modifiers (the shortcut, so named in messages) on the main window, types
     name into the save file dialog and presses Enter; gives the saved file, waited for up to
     timeout seconds (a large document takes longer to write than a step's answer)."""
+    beneath = screen.pixels()
     keys_to(screen, main[0], "s", modifiers)
-    save = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-    if not save:
+    opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
+    if not opened:
         fail(shortcut + " opened no save file dialog", app.end())
+    save, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, save[0]) is None:
+    if window_opened(screen, app, save[0], beneath) is None:
         fail("the save file dialog did not settle on the screen", app.end())
     screen.focus(save[0][0])
     screen.type_text(name)
@@ -974,11 +1048,14 @@ def read_document(read_program, document, program):
 def new_document_by_keys(screen, app, main):
     """Ctrl+N, then Enter in the new-document dialog: the new document replaces the open one
     (whose red rectangle leaves the screen)."""
+    beneath = screen.pixels()
     keys_to(screen, main[0], "n", ["Control_L"])
-    dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-    if not dialog:
+    opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
+    if not opened:
         fail("Ctrl+N opened no new-document dialog", app.end())
-    if window_drawn(screen, app, dialog[0]) is None:
+    dialog, beneath = opened
+    if window_opened(screen, app, dialog[0], beneath) is None:
         fail("the new-document dialog did not settle on the screen", app.end())
     keys_to(screen, dialog[0][0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -1030,10 +1107,12 @@ MENU_HOVER = (0xcc, 0xcc, 0xcc)
 
 def click_menu_entry(screen, app, menu, x, y, timeout=STEP_TIMEOUT):
     """Clicks the enabled entry at (x, y) of the open menu (window, x, y, width, height) once
-    the menu shows it hovered; False when it never does. A popup menu drops the pointer's
-    motions and clicks that reach it before it has taken the pointer, which no pixel of the
-    open menu shows; the hovered entry does show that it tracks the pointer. Each look moves
-    the pointer by one pixel, so a motion lost before that is sent again."""
+    the menu shows it hovered; gives the screen just before the click (Screen.pixels), what lay
+    beneath a window the entry opens (window_opened), or None when the menu never shows the
+    entry hovered. A popup menu drops the pointer's motions and clicks that reach it before it
+    has taken the pointer, which no pixel of the open menu shows; the hovered entry does show
+    that it tracks the pointer. Each look moves the pointer by one pixel, so a motion lost
+    before that is sent again."""
     left, top, width, height = window_box(menu)
     band = (left + 2, y - 2, left + width - 2, y + 3)
     nudge = [0]
@@ -1043,9 +1122,10 @@ def click_menu_entry(screen, app, menu, x, y, timeout=STEP_TIMEOUT):
         screen.move(x + nudge[0], y)
         return colour_count(screen, band, MENU_HOVER) > (width - 4) * 5 // 2
     if not wait_for(hovered, timeout, app):
-        return False
+        return None
+    beneath = screen.pixels()
     screen.click(x, y)
-    return True
+    return beneath
 
 
 def write_link_settings():
@@ -1098,24 +1178,26 @@ def open_link_dialog(screen, app, main):
     """File, "手机互联": gives the link dialog as (window, x, y, width, height)."""
     screen.focus(main[0])
     title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
+    beneath = screen.pixels()
     screen.click(*title)
-    if not wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app):
+    opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
+    if not opened:
         fail("a click on the File title opened no menu", app.end())
-    menu = other_windows(screen, app, main)
-    # The menu's window is mapped before it is drawn.
-    if not menu or window_drawn(screen, app, menu[0]) is None:
+    if window_opened(screen, app, opened[0][0], opened[1]) is None:
         fail("the File menu did not settle on the screen", app.end())
+    beneath = screen.pixels()
     screen.click(int(title[0] + LINK_ENTRY[0]), int(title[1] + LINK_ENTRY[1]))
-    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                              if (w[3], w[4]) == LINK_DIALOG_SIZE], STEP_TIMEOUT, app)
-    if not found:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if (w[3], w[4]) == LINK_DIALOG_SIZE],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         fail("\"手机互联\" opened no link dialog", app.end())
-    # Until its first frame a window just mapped shows what lay under it, which holds as still
-    # as a drawn dialog does (the program can take longer than a settle interval to draw it):
-    # the dialog is drawn once its switch shows.
+    found, beneath = opened
+    # The dialog is drawn once its switch shows, too.
     if not wait_for(lambda: link_switch(screen, window_box(found[0])), STEP_TIMEOUT, app):
         fail("the link dialog shows no switch", app.end())
-    drawn = window_drawn(screen, app, found[0])
+    drawn = window_opened(screen, app, found[0], beneath)
     if drawn is None:
         fail("the link dialog did not settle on the screen", app.end())
     return drawn

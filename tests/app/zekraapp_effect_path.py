@@ -24,7 +24,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, arguments, colour_pattern, document_session, fail, keys_to, other_windows,
-    picture_changed, row_matches, save_screenshot, start, wait_for, window_box, window_drawn)
+    picture_changed, row_matches, save_screenshot, start, wait_for, window_box)
 from zekraapp_effects import (  # noqa: E402
     choose_filter, open_effect_options, page_red, select_red_rectangle)
 
@@ -54,8 +54,6 @@ def effect_path(program, document, folders, output_folder, screen):
         if bubble[1] < 0 or bubble[1] + bubble[3] > screen.width:
             fail("the effect list stands out of the screen at x %d, %d wide"
                  % (bubble[1], bubble[3]), app.end())
-        if window_drawn(screen, app, bubble) is None:
-            fail("the effect list did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "effect_parameters.png")
         slider = wait_for(lambda: brightness_slider(screen, bubble), STEP_TIMEOUT, app)
         if slider is None:

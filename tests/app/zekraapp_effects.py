@@ -6,8 +6,8 @@ A script beside this file imports it after putting its own folder first on sys.p
 """
 from zekraapp_e2e import (
     RED, STEP_TIMEOUT, TIMEOUT, BOX_SIZE, decoration_boxes, fail, main_takes_mouse,
-    other_windows, picture_changed, red_box, save_screenshot, wait_for, window_box,
-    window_drawn)
+    other_windows, picture_changed, red_box, save_screenshot, wait_for, wait_opened, window_box,
+    window_opened)
 
 # The "滤镜" title in the menu bar, from the main window's top left corner; the titles stand
 # 58 pixels apart from "文件" at 72.
@@ -60,12 +60,13 @@ def choose_filter(screen, app, main, entry):
     waits for the menu to close and for the effect to show in the window."""
     before = screen.grab(window_box(main))
     title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
+    beneath = screen.pixels()
     screen.click(*title)
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                       beneath)
     if not menu:
         fail("a click on the Filter title opened no menu", app.end())
-    # The menu's window is mapped before it is drawn.
-    if window_drawn(screen, app, menu[0]) is None:
+    if window_opened(screen, app, menu[0][0], menu[1]) is None:
         fail("the Filter menu did not settle on the screen", app.end())
     screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
@@ -77,10 +78,15 @@ def choose_filter(screen, app, main, entry):
 
 def open_effect_options(screen, app, main, effect_box, what):
     """Clicks the "参数" strip of effect_box (left, top, right, bottom), the lower right quarter
-    of the box, 23 pixels high; gives the bubble it opens (window, x, y, width, height), or
-    fails naming it what."""
+    of the box, 23 pixels high; gives the bubble it opens (window, x, y, width, height) once it
+    is drawn, or fails naming it what."""
+    beneath = screen.pixels()
     screen.click(effect_box[2] - BOX_SIZE // 4, effect_box[3] - 11)
-    bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    bubble = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
     if not bubble:
         fail("the \"参数\" strip opened no " + what, app.end())
-    return bubble[0]
+    drawn = window_opened(screen, app, bubble[0][0], bubble[1])
+    if drawn is None:
+        fail("the %s did not settle on the screen" % what, app.end())
+    return drawn

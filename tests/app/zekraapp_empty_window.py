@@ -32,10 +32,10 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    PAGE_SHARE, STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, drawn_over, fail,
-    focused, hint_buttons, is_welcome, keys_to, make_document, other_windows, red_box,
-    save_screenshot, start, startup_mask_over, wait_for, wait_for_welcome, welcome_windows,
-    white_share, window_box)
+    PAGE_SHARE, STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, fail, focused,
+    hint_buttons, is_welcome, keys_to, make_document, other_windows, red_box, save_screenshot,
+    start, startup_mask_over, wait_for, wait_for_welcome, welcome_windows, white_share, window_box,
+    window_opened)
 
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
@@ -68,7 +68,7 @@ def wait_dialog(screen, app, main, before, what):
                               if not is_welcome(screen, w)], STEP_TIMEOUT, app)
     if not shown:
         fail(what + " opened no dialog", app.end())
-    if not drawn_over(screen, app, shown[0], before):
+    if not window_opened(screen, app, shown[0], before):
         fail("the dialog that %s opened was not drawn" % what, app.end())
     return shown[0]
 
@@ -98,7 +98,7 @@ def open_file_menu(screen, app, main):
     menu = wait_for(lambda: other_windows(screen, app, main), MENU_WAIT, app)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    if not drawn_over(screen, app, menu[0], before):
+    if not window_opened(screen, app, menu[0], before):
         fail("the File menu was not drawn", app.end())
     return menu[0]
 

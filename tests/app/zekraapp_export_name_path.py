@@ -26,9 +26,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, file_replaced, file_state,
-    keys_to, main_takes_mouse, other_windows, red_box, save_screenshot, start, wait_for,
-    window_box, window_drawn)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, fail, file_replaced, file_state, keys_to,
+    main_takes_mouse, other_windows, red_box, save_screenshot, start, wait_for, window_box)
 from zekraapp_export_path import (  # noqa: E402
     EXPORT_TIMEOUT, OPTIONS_SIZE, make_document, new_window)
 from zekraapp_export_path import open_export_dialog as open_export_dialog_from_menu  # noqa: E402
@@ -48,9 +47,8 @@ def open_export_dialog(screen, app, main, via_menu):
     if via_menu:
         dialog = open_export_dialog_from_menu(screen, app, main)[0]
     else:
-        screen.focus(main[0])
-        keys_to(screen, main[0], "e", ["Control_L"])
-        dialog = new_window(screen, app, main, [])
+        dialog = new_window(screen, app, main, [],
+                            lambda: keys_to(screen, main[0], "e", ["Control_L"]))
         if dialog is None:
             fail("Ctrl+E opened no file dialog", app.end())
     screen.focus(dialog[0])
@@ -58,8 +56,9 @@ def open_export_dialog(screen, app, main, via_menu):
 
 
 def next_window(screen, app, main, dialog, what):
-    """The window that follows the file dialog's Enter: the export options or a question."""
-    shown = new_window(screen, app, main, [dialog])
+    """Enter in the file dialog; gives the window that follows, drawn: the export options or a
+    question."""
+    shown = new_window(screen, app, main, [dialog], lambda: screen.key("Return"))
     if shown is None:
         fail("Enter in the file dialog opened no %s" % what, app.end())
     return shown
@@ -106,7 +105,6 @@ def export_name_path(program, document, folders, output_folder, screen):
 
         # 2: the proposed name, taken as it stands.
         dialog = open_export_dialog(screen, app, main, True)
-        screen.key("Return")
         options = next_window(screen, app, main, dialog, "export options")
         save_screenshot(screen, output_folder, "export_name_options.png", window_box(options))
         proposed = os.path.join(folders, "export.png")
@@ -119,7 +117,6 @@ def export_name_path(program, document, folders, output_folder, screen):
         # 3: a typed ".pdf" with the picture filter shown.
         dialog = open_export_dialog(screen, app, main, False)
         screen.type_text("x.pdf")
-        screen.key("Return")
         pdf = os.path.join(folders, "x.pdf")
         export_with_options(screen, app, main,
                             next_window(screen, app, main, dialog, "export options"), pdf)
@@ -132,12 +129,9 @@ def export_name_path(program, document, folders, output_folder, screen):
         before = file_state(pdf)
         dialog = open_export_dialog(screen, app, main, False)
         screen.type_text("x.pdf")
-        screen.key("Return")
         question = next_window(screen, app, main, dialog, "question")
         if (question[3], question[4]) == OPTIONS_SIZE:
             fail("an existing file went to the export options without a question", app.end())
-        if window_drawn(screen, app, question) is None:
-            fail("the question did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "export_name_question.png",
                         window_box(question))
         screen.focus(question[0])
@@ -149,13 +143,10 @@ def export_name_path(program, document, folders, output_folder, screen):
 
         dialog = open_export_dialog(screen, app, main, False)
         screen.type_text("x.pdf")
-        screen.key("Return")
         question = next_window(screen, app, main, dialog, "question")
-        if window_drawn(screen, app, question) is None:
-            fail("the question did not settle on the screen", app.end())
         screen.focus(question[0])
-        screen.key("Return")
-        options = new_window(screen, app, main, [dialog, question])
+        options = new_window(screen, app, main, [dialog, question],
+                             lambda: screen.key("Return"))
         if options is None:
             fail("accepting the question opened no export options", app.end())
         export_with_options(screen, app, main, options, pdf, before)

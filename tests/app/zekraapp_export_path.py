@@ -38,9 +38,9 @@ import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    FILE_TITLE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, fail, keys_to, main_takes_mouse,
-    offscreen_environment, other_windows, red_box, save_screenshot, start, wait_for,
-    window_box, window_drawn)
+    FILE_TITLE, STEP_TIMEOUT, Screen, TIMEOUT, arguments, fail, keys_to, main_takes_mouse,
+    offscreen_environment, other_windows, red_box, save_screenshot, start, wait_for, wait_opened,
+    window_box, window_drawn, window_opened)
 
 DOCUMENT_TEXT = "Zekra 导出 PDF"
 PICTURE_NAME = "drawing"
@@ -85,21 +85,24 @@ def make_document(make_program, folders):
     return document
 
 
-def new_window(screen, app, main, known, timeout=STEP_TIMEOUT):
-    """The first shown window of the program that is neither the main window nor one of known
-    (windows as other_windows gives them), drawn and still; None when none comes."""
+def new_window(screen, app, main, known, step, timeout=STEP_TIMEOUT):
+    """Does step() (the user's input that opens a window) and gives the first shown window of
+    the program that is neither the main window nor one of known (windows as other_windows
+    gives them), once it is drawn (window_opened); None when none comes."""
     ids = {w[0].id for w in known}
-    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                              if w[0].id not in ids], timeout, app)
-    return window_drawn(screen, app, found[0]) if found else None
+    before = screen.pixels()
+    step()
+    found = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                              if w[0].id not in ids], timeout, before)
+    return window_opened(screen, app, found[0][0], found[1]) if found else None
 
 
 def choose_pdf(screen, app, main, dialog):
     """In the file dialog, opens its file type list (the bottom row, across the middle of the
     dialog), picks the entry that begins with "P", "PDF 文档 (*.pdf)", by typing it, and takes
     it with Enter; fails when the list does not open and close."""
-    screen.click(dialog[1] + dialog[3] // 2, dialog[2] + dialog[4] - FILE_TYPE_ROW)
-    popup = new_window(screen, app, main, [dialog])
+    popup = new_window(screen, app, main, [dialog], lambda: screen.click(
+        dialog[1] + dialog[3] // 2, dialog[2] + dialog[4] - FILE_TYPE_ROW))
     if popup is None:
         fail("a click on the file dialog's file type list did not open it", app.end())
     screen.key("p")
@@ -160,18 +163,17 @@ def open_export_dialog(screen, app, main):
     """File, then "导出": gives the file dialog."""
     screen.focus(main[0])
     title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-    screen.click(*title)
-    menu = new_window(screen, app, main, [])
+    menu = new_window(screen, app, main, [], lambda: screen.click(*title))
     if menu is None:
         fail("a click on the File title opened no menu", app.end())
-    screen.click(int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1]))
     # The menu closes as the file dialog opens.
+    dialog = new_window(screen, app, main, [menu], lambda: screen.click(
+        int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1])))
+    if dialog is None:
+        fail("\"导出\" opened no file dialog", app.end())
     if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
                                  if w[0].id == menu[0].id], STEP_TIMEOUT, app):
         fail("a click on \"导出\" did not close the File menu", app.end())
-    dialog = new_window(screen, app, main, [])
-    if dialog is None:
-        fail("\"导出\" opened no file dialog", app.end())
     return dialog, menu
 
 
@@ -183,8 +185,7 @@ def failed_export_path(screen, app, main, folders, output_folder, disk):
     screen.focus(dialog[0])
     screen.type_text("full/" + PICTURE_NAME + "2")
     choose_pdf(screen, app, main, dialog)
-    screen.key("Return")
-    options = new_window(screen, app, main, [dialog])
+    options = new_window(screen, app, main, [dialog], lambda: screen.key("Return"))
     if options is None or (options[3], options[4]) != OPTIONS_SIZE:
         fail("Enter in the file dialog opened no export options (%s)" % (options,), app.end())
     screen.key("Return")
@@ -219,27 +220,25 @@ def export_path(program, document, folders, output_folder, screen, disk):
         # 2: File, then "导出".
         screen.focus(main[0])
         title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-        screen.click(*title)
-        menu = new_window(screen, app, main, [])
+        menu = new_window(screen, app, main, [], lambda: screen.click(*title))
         if menu is None:
             fail("a click on the File title opened no menu", app.end())
         save_screenshot(screen, output_folder, "export_file_menu.png")
-        screen.click(int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1]))
         # The menu closes as the file dialog opens.
+        dialog = new_window(screen, app, main, [menu], lambda: screen.click(
+            int(title[0] + EXPORT_ENTRY[0]), int(title[1] + EXPORT_ENTRY[1])))
+        if dialog is None:
+            fail("\"导出\" opened no file dialog", app.end())
         if not wait_for(lambda: not [w for w in other_windows(screen, app, main)
                                      if w[0].id == menu[0].id], STEP_TIMEOUT, app):
             fail("a click on \"导出\" did not close the File menu", app.end())
-        dialog = new_window(screen, app, main, [])
-        if dialog is None:
-            fail("\"导出\" opened no file dialog", app.end())
 
         # 3: a name, the PDF filter, Enter.
         screen.focus(dialog[0])
         screen.type_text(PICTURE_NAME)
         choose_pdf(screen, app, main, dialog)
         save_screenshot(screen, output_folder, "export_file_dialog.png", window_box(dialog))
-        screen.key("Return")
-        options = new_window(screen, app, main, [dialog])
+        options = new_window(screen, app, main, [dialog], lambda: screen.key("Return"))
         if options is None or (options[3], options[4]) != OPTIONS_SIZE:
             fail("Enter in the file dialog opened no export options (%s)" % (options,),
                  app.end())

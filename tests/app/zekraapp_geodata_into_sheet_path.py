@@ -28,8 +28,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, area_box, arguments, colour_points, fail, make_document,
-    save_screenshot, start, steady, wait_for, wait_settled)
+    STEP_TIMEOUT, Screen, area_box, arguments, colour_points, fail, make_document, save_screenshot,
+    start, steady, wait_for, wait_settled)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 import zekraapp_geodata_path as geodata  # noqa: E402
 
@@ -70,8 +70,8 @@ def into_sheet_path(program, document, folders, files, output_folder, screen):
         wait_settled(screen, area_box(page), app)
 
         # 4: the shapefile through the File menu and the vector import dialog.
-        geodata.import_through_menu(screen, app, main, files["shapefile"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["shapefile"])
+        geodata.choose_label_field(screen, app, main, before)
         if not wait_for(lambda: geodata.shapes_shown(screen, orange), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "geodata_into_sheet.png")
             fail("the shapefile's polygon did not show over the selected sheet's picture",

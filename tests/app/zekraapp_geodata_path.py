@@ -33,9 +33,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_points, drawn_over, fail, keys_to,
-    make_document, offscreen_environment, other_windows, save_screenshot, start, steady, wait_for,
-    wait_settled, window_drawn)
+    STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_points, fail, keys_to, make_document,
+    offscreen_environment, other_windows, save_screenshot, start, steady, wait_for, wait_opened,
+    wait_settled, window_opened)
 from zekraapp_damaged_files import dismiss, type_path, wait_message  # noqa: E402
 from zekraapp_military_path import double_click, empty_page, save_and_quit  # noqa: E402
 
@@ -104,33 +104,39 @@ def run(command, what):
 def import_through_menu(screen, app, main, path):
     """File menu, a click on its import entry; the typed path and Enter in the file dialog the
     entry opened."""
+    beneath = screen.pixels()
     screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-    if not menu:
+    opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
+    if not opened:
         fail("a click on the File title opened no menu", app.end())
-    # The menu's window is mapped before it is drawn.
-    menu = window_drawn(screen, app, menu[0])
+    menu = window_opened(screen, app, opened[0][0], opened[1])
     if menu is None:
         fail("the File menu did not settle on the screen", app.end())
     _window, x, y, _width, height = menu
+    beneath = screen.pixels()
     screen.click(x + IMPORT_ENTRY[0], y + height + IMPORT_ENTRY[1])
-    chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                if screen.title(w[0]) == IMPORT_TITLE], STEP_TIMEOUT, app)
-    if not chooser:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if screen.title(w[0]) == IMPORT_TITLE],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         save_screenshot(screen, SHOTS[0], "geodata_import_failed.png")
         fail("the File menu's import entry opened no file dialog titled \"%s\" (windows: %s)"
              % (IMPORT_TITLE, [screen.title(w[0]) for w in other_windows(screen, app, main)]),
              app.end())
+    chooser, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, chooser[0]) is None:
+    if window_opened(screen, app, chooser[0], beneath) is None:
         fail("the import file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)
+    beneath = screen.pixels()
     screen.key("Return")
     chosen = chooser[0][0].id
     if not wait_for(lambda: chosen not in [w[0].id for w in screen.windows(app.process.pid)],
                     STEP_TIMEOUT, app):
         fail("Enter did not close the import file dialog", app.end())
+    return beneath
 
 
 _last_drawing = {}
@@ -147,14 +153,16 @@ def settled_drawing(screen, area):
     return len(set(sample)) > 2 and sample == previous
 
 
-def choose_label_field(screen, app, main):
-    """In the vector import dialog: the lower field list's arrow and its third entry ("none",
+def choose_label_field(screen, app, main, before):
+    """In the vector import dialog, opened by the step before which the screen was before (as
+    import_through_menu gives it): the lower field list's arrow and its third entry ("none",
     "kind", "name"); then OK. Gives once the dialog has closed."""
-    dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-    if not dialog:
+    opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         before)
+    if not opened:
         fail("the shapefile opened no vector import dialog", app.end())
     # The dialog fades in; its lists' arrows are painted after its first frames.
-    drawn = window_drawn(screen, app, dialog[0])
+    drawn = window_opened(screen, app, opened[0][0], opened[1])
     if drawn is None:
         fail("the vector import dialog did not settle on the screen", app.end())
     window, x, y, width, height = drawn
@@ -257,12 +265,9 @@ def geodata_path(program, document, folders, files, output_folder, screen):
         save_screenshot(screen, output_folder, "geodata_sheet.png")
 
         # 3: the TIFF without georeference: its message, closed by Enter.
-        before = screen.pixels()
-        import_through_menu(screen, app, main, files["plaintiff"])
+        before = import_through_menu(screen, app, main, files["plaintiff"])
         name = os.path.basename(files["plaintiff"])
-        message = wait_message(screen, app, main, REFUSED % name, "the TIFF without georeference")
-        if not drawn_over(screen, app, message, before):
-            fail("the message about the TIFF without georeference was never drawn", app.end())
+        wait_message(screen, app, main, REFUSED % name, "the TIFF without georeference", before)
         save_screenshot(screen, output_folder, "geodata_refused.png")
         dismiss(screen, app, "the TIFF without georeference")
         time.sleep(NOTHING_ADDED)  # no window and no sheet follows the message
@@ -276,8 +281,8 @@ def geodata_path(program, document, folders, files, output_folder, screen):
                                       orange_box(screen, page)), app)
         if not entered:
             fail("the double click did not show the sheet alone", app.end())
-        import_through_menu(screen, app, main, files["shapefile"])
-        choose_label_field(screen, app, main)
+        before = import_through_menu(screen, app, main, files["shapefile"])
+        choose_label_field(screen, app, main, before)
         if not wait_for(lambda: shapes_shown(screen, entered), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "geodata_shapes.png")
             fail("the shapefile's polygon did not show over the picture", app.end())

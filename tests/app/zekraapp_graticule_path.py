@@ -32,7 +32,8 @@ import zekraapp_geodata_path as geodata  # noqa: E402
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, area_box, arguments, document_session, fail, keeps_running, keys_to,
-    other_windows, save_screenshot, start, steady, wait_for, wait_settled)
+    other_windows, save_screenshot, start, steady, wait_for, wait_opened, wait_settled,
+    window_opened)
 from zekraapp_map_grid_path import ADD_ROW_TOP, ADD_STEP, SWATCH_RED  # noqa: E402
 from zekraapp_military_path import empty_page  # noqa: E402
 from zekraapp_scalebar_path import (  # noqa: E402
@@ -79,13 +80,14 @@ def kilometre_tip(screen, app, main, tab, picture, output_folder):
     button = (tab[0] + ADD_STEP + 20, tab[1] + ADD_ROW_TOP + 9)
     screen.move(button[0] - 30, button[1] + 40)
     wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app)
+    beneath = screen.pixels()
     screen.move(*button)
-    tip = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    tip = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                      beneath)
     if not tip:
         save_screenshot(screen, output_folder, "graticule_km_tip.png")
         fail("the pointer on \"+公里\" of a sheet in degrees showed no tip", app.end())
-    wait_settled(screen, area_box((tip[0][1], tip[0][2], tip[0][1] + tip[0][3],
-                                   tip[0][2] + tip[0][4])), app)
+    window_opened(screen, app, tip[0][0], tip[1])
     save_screenshot(screen, output_folder, "graticule_km_tip.png")
     before = screen.grab(area_box(picture))
     screen.click(*button)

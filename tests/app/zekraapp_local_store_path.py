@@ -32,9 +32,9 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, drawn_over, fail, keys_to, main_takes_mouse,
-    main_window, other_windows, picture_changed, save_screenshot, wait_for, wait_for_welcome,
-    wait_settled)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, fail, keys_to, main_takes_mouse, main_window,
+    other_windows, picture_changed, save_screenshot, wait_for, wait_for_welcome, wait_settled,
+    window_opened)
 
 # The "帮助" title in the title bar, from the main window's top left corner, and "素材中心",
 # the fifth and last entry of the open Help menu, relative to the title (entries about 25.5
@@ -249,7 +249,7 @@ def open_store(screen, run, main):
     menu = wait_for(lambda: other_windows(screen, run, main), STEP_TIMEOUT, run)
     if not menu:
         fail("a click on the Help title opened no menu", run.end())
-    if not drawn_over(screen, run, menu[0], before):
+    if not window_opened(screen, run, menu[0], before):
         fail("the Help menu was not drawn", run.end())
     screen.click(left + HELP_TITLE[0] + SHOP_ENTRY[0], int(top + HELP_TITLE[1] + SHOP_ENTRY[1]))
     if not picture_changed(screen, area, page, run, TIMEOUT):

@@ -26,8 +26,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, arguments, fail, keys_to, new_page_from_welcome, other_windows,
-    picture_changed, save_screenshot, start, wait_for, wait_for_welcome, window_box,
-    window_drawn)
+    picture_changed, save_screenshot, start, wait_for, wait_for_welcome, wait_opened, window_box,
+    window_drawn, window_opened)
 
 MANAGER_WIDTH = 1200
 # The Favourites ("收藏") title in the menu bar, from the main window's top left corner; the
@@ -74,20 +74,23 @@ def manager_path(program, folders, output_folder, screen):
         # 2: Favourites, "管理".
         screen.focus(main[0])
         title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+        beneath = screen.pixels()
         screen.click(*title)
-        menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                           beneath)
         if not menu:
             fail("a click on the Favourites title opened no menu", app.end())
-        # The menu's window is mapped before it is drawn.
-        if window_drawn(screen, app, menu[0]) is None:
+        if window_opened(screen, app, menu[0][0], menu[1]) is None:
             fail("the Favourites menu did not settle on the screen", app.end())
+        beneath = screen.pixels()
         screen.click(int(title[0] + MANAGE_ENTRY[0]), int(title[1] + MANAGE_ENTRY[1]))
-        manager = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                    if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
+        manager = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                                    if w[3] == MANAGER_WIDTH],
+                              STEP_TIMEOUT, beneath)
         if not manager:
             fail("\"管理\" opened no resource manager", app.end())
         # The window takes no mouse input before it shows its picture.
-        drawn = window_drawn(screen, app, manager[0])
+        drawn = window_opened(screen, app, manager[0][0], manager[1])
         if drawn is None:
             fail("the resource manager did not settle on the screen", app.end())
         window, x, y = drawn[0], drawn[1], drawn[2]

@@ -72,13 +72,15 @@ def ink_over_fill(screen, box):
     colour covering most of it (the area's fill): the letters and markers drawn over it. The
     import fills each area in a random colour, and anti-aliased letters of 9 points have few
     pixels near black over a light fill, so a pixel counts by how much darker than the fill it
-    is, not by how near black."""
+    is, not by how near black: at most 55 % of the fill's brightness (the sum of its channels).
+    A fixed least difference on top of that left only the letters' blackest pixels over a dark
+    fill (a lake of (2, 59, 21) showed 31 of them, 315 pixels at most 55 % as bright)."""
     data = screen.grab(area_box(box))
     pixels = [data[index:index + 3] for index in range(0, len(data), 4)]
     if not pixels:
         return 0
     fill = sum(Counter(pixels).most_common(1)[0][0])
-    return sum(1 for pixel in pixels if sum(pixel) <= fill * 0.55 and fill - sum(pixel) >= 60)
+    return sum(1 for pixel in pixels if sum(pixel) <= fill * 0.55)
 
 
 def chosen_tab(screen, main):
@@ -119,16 +121,16 @@ def labels_path(program, document, folders, files, output_folder, screen):
         wait_settled(screen, area_box(page), app)
 
         # 4: the place names through the vector import dialog, labelled by "name".
-        geodata.import_through_menu(screen, app, main, files["placenames"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["placenames"])
+        geodata.choose_label_field(screen, app, main, before)
         if not wait_for(lambda: len(dark_points(screen, orange)) > 40, STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("the place names' labels did not show on the picture", app.end())
         wait_settled(screen, area_box(page), app)
 
         # 5: the polygons with their own labels; the lake goes below the place names.
-        geodata.import_through_menu(screen, app, main, files["shapefile"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["shapefile"])
+        geodata.choose_label_field(screen, app, main, before)
         if not wait_for(lambda: geodata.shapes_shown(screen, orange), STEP_TIMEOUT, app):
             save_screenshot(screen, output_folder, "map_labels.png")
             fail("the lake did not show over the picture", app.end())

@@ -42,7 +42,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments, choose_tool, colour_box, fail,
     keys_to, make_document, near_box, other_windows, picture_changed, read_document,
-    save_screenshot, start, steady, wait_for, window_box, window_drawn)
+    save_screenshot, start, steady, wait_for, wait_opened, window_box, window_opened)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -328,21 +328,27 @@ def map_path(program, document, folders, output_folder, info_program, screen):
         # 6: the sheet selected, Ctrl+P, a typed name, Enter.
         click_selecting(screen, app, main, (sheet[0] + 10, sheet[3] - 10),
                         "a click on the sheet")
+        beneath = screen.pixels()
         keys_to(screen, main[0], "p", ["Control_L"])
-        dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not dialog:
+        opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                             beneath)
+        if not opened:
             fail("Ctrl+P opened no picture dialog", app.end())
+        dialog, beneath = opened
         # The file dialog lists its folder before its name field takes keys.
-        if window_drawn(screen, app, dialog[0]) is None:
+        if window_opened(screen, app, dialog[0], beneath) is None:
             fail("the picture dialog did not settle on the screen", app.end())
         screen.focus(dialog[0][0])
         screen.type_text(PICTURE_NAME)
+        beneath = screen.pixels()
         screen.key("Return")
-        options = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                    if w[0].id != dialog[0][0].id], STEP_TIMEOUT, app)
-        if not options:
+        opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                                   if w[0].id != dialog[0][0].id],
+                             STEP_TIMEOUT, beneath)
+        if not opened:
             fail("Enter in the picture dialog opened no export options", app.end())
-        if window_drawn(screen, app, options[0]) is None:
+        options, beneath = opened
+        if window_opened(screen, app, options[0], beneath) is None:
             fail("the export options did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "map_export_options.png", window_box(options[0]))
         keys_to(screen, options[0][0], "Return")

@@ -51,7 +51,7 @@ from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, colour_box, colour_count as count,
     colour_points, document_session, fail, keys_to, main_takes_mouse, main_window, other_windows,
     picture_changed, read_document, red_box, save_screenshot, shipped_resources_copy, start,
-    wait_for, wait_settled, window_box, window_drawn)
+    wait_for, wait_opened, wait_settled, window_box, window_opened)
 from zekraapp_map_path import drag_selecting, strip_box, wheel  # noqa: E402
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 from zekraapp_tools import STRIP, click_end_creator, strip_area  # noqa: E402
@@ -158,23 +158,27 @@ def collect_group(screen, app, main, resources, output_folder):
     keys_selecting(screen, app, main, "g", ["Control_L"], "Ctrl+G")
     screen.focus(main[0])
     title = (main[1] + COLLECT_TITLE[0], main[2] + COLLECT_TITLE[1])
+    beneath = screen.pixels()
     screen.click(*title)
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                       beneath)
     if not menu:
         fail("a click on the Favourites title opened no menu", app.end())
-    # The menu's window is mapped before it is drawn.
-    if window_drawn(screen, app, menu[0]) is None:
+    if window_opened(screen, app, menu[0][0], menu[1]) is None:
         fail("the Favourites menu did not settle on the screen", app.end())
+    beneath = screen.pixels()
     screen.click(int(title[0] + MAP_CHART_ENTRY[0]), int(title[1] + MAP_CHART_ENTRY[1]))
-    favorite = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                 if w[3] == FAVORITE_WIDTH], STEP_TIMEOUT, app)
+    favorite = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                                 if w[3] == FAVORITE_WIDTH],
+                           STEP_TIMEOUT, beneath)
     if not favorite:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("\"收藏为专题地图\" opened no favourite dialog", app.end())
     # The window takes keys once it shows its picture.
-    if window_drawn(screen, app, favorite[0]) is None:
+    favorite = window_opened(screen, app, favorite[0][0], favorite[1])
+    if favorite is None:
         fail("the favourite dialog did not settle on the screen", app.end())
-    keys_to(screen, favorite[0][0], "Return")
+    keys_to(screen, favorite[0], "Return")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
         fail("Enter did not close the favourite dialog", app.end())
     maps = wait_for(lambda: collected_maps(resources), STEP_TIMEOUT, app)
@@ -248,12 +252,14 @@ def open_picker(screen, app, main, corner, output_folder):
     if preview is None:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("the chart's panel shows no region map preview", app.end())
+    beneath = screen.pixels()
     screen.click((preview[0] + preview[2]) // 2, (preview[1] + preview[3]) // 2)
-    picker = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    picker = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
     if not picker:
         fail("a click on the region map preview opened no picker", app.end())
     # The previews are painted once the window shows.
-    picker = window_drawn(screen, app, picker[0])
+    picker = window_opened(screen, app, picker[0][0], picker[1])
     if picker is None:
         fail("the region map picker did not settle on the screen", app.end())
     return picker
@@ -301,22 +307,26 @@ def pick_shapefile(screen, app, main, corner, chart, folders, output_folder):
 
 def type_into_file_dialog(screen, app, main, picker, name, output_folder):
     """"其他文件…" in the picker, then the typed name of a file in the documents folder and
-    Enter; gives the dialog's window."""
+    Enter; gives the screen before the Enter, what lay beneath a window the Enter opened."""
+    beneath = screen.pixels()
     click_tile(screen, picker, FILE_TILE)
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[0].id != picker[0].id], STEP_TIMEOUT, app)
-    if not dialog:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if w[0].id != picker[0].id],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("\"其他文件…\" opened no file dialog", app.end())
+    dialog, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, dialog[0]) is None:
+    if window_opened(screen, app, dialog[0], beneath) is None:
         fail("the region map's file dialog did not settle on the screen", app.end())
     # The name is typed key by key, the dot by its key name.
     screen.focus(dialog[0][0])
     for char in name:
         screen.key("period" if char == "." else char)
+    beneath = screen.pixels()
     screen.key("Return")
-    return dialog[0]
+    return beneath
 
 
 def pick_provinces(screen, app, main, corner, chart, folders, provinces_program,
@@ -330,13 +340,14 @@ def pick_provinces(screen, app, main, corner, chart, folders, provinces_program,
         fail("the provinces' shapefile was not written: "
              + written.stderr.decode(errors="replace"), app.end())
     picker = open_picker(screen, app, main, corner, output_folder)
-    type_into_file_dialog(screen, app, main, picker, PROVINCES_NAME, output_folder)
-    fields = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[3] == FIELD_PICKER_WIDTH], STEP_TIMEOUT, app)
+    beneath = type_into_file_dialog(screen, app, main, picker, PROVINCES_NAME, output_folder)
+    fields = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if w[3] == FIELD_PICKER_WIDTH],
+                         STEP_TIMEOUT, beneath)
     if not fields:
         save_screenshot(screen, output_folder, "map_chart_path.png")
         fail("the provinces' shapefile opened no field picker", app.end())
-    fields = window_drawn(screen, app, fields[0])
+    fields = window_opened(screen, app, fields[0][0], fields[1])
     if fields is None:
         fail("the field picker did not settle on the screen", app.end())
     save_screenshot(screen, output_folder, "map_chart_fields.png")

@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_pattern, decoration_boxes, fail,
     file_replaced, file_state, keys_to, main_takes_mouse, make_document, other_windows, pixel_count,
-    read_document, red_box, row_matches, save_screenshot, start, wait_for, wait_settled,
-    window_drawn)
+    read_document, red_box, row_matches, save_screenshot, start, wait_for, wait_opened,
+    wait_settled, window_opened)
 from zekraapp_map_path import IN_USE, drag_held  # noqa: E402
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
@@ -101,14 +101,16 @@ def merge_path(program, document, folders, output_folder, screen):
         if creator is None:
             fail("the creator buttons were not found", app.end())
         button = (creator[0] + MERGE_BUTTON[0], creator[1] + MERGE_BUTTON[1])
+        beneath = screen.pixels()
         screen.click(*button)
-        bubble = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not bubble:
+        opened = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                             beneath)
+        if not opened:
             save_screenshot(screen, output_folder, "merge_mode_bubble.png")
             fail("a click on the merge button opened no mode bubble", app.end())
-        # The bubble's window is mapped before it is drawn; the main window draws the button
-        # in use on its own.
-        if window_drawn(screen, app, bubble[0]) is None:
+        bubble, beneath = opened
+        # The main window draws the button in use on its own.
+        if window_opened(screen, app, bubble[0], beneath) is None:
             fail("the mode bubble did not settle on the screen", app.end())
         wait_for(lambda: screen.pixel(screen.pixels(), button[0] - 15, button[1] - 15) == IN_USE,
                  STEP_TIMEOUT, app)

@@ -35,10 +35,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     LINK_TIMEOUT, SEND_BUTTON_OFF, SEND_BUTTON_ON, STEP_TIMEOUT, area_box, arguments,
-    colour_box as colour_bounds, colour_pattern, decoration_boxes, dialogs, drawn_over, fail,
-    file_state, keys_to, main_window, new_page_from_welcome, open_link_dialog, other_windows,
-    row_matches, save_screenshot, save_through_dialog, screen_session, send_button, show_link_code,
-    start, wait_for, wait_for_welcome, wait_settled, window_box, write_link_settings, write_png)
+    colour_box as colour_bounds, colour_pattern, decoration_boxes, dialogs, fail, file_state,
+    keys_to, main_window, new_page_from_welcome, open_link_dialog, other_windows, row_matches,
+    save_screenshot, save_through_dialog, screen_session, send_button, show_link_code, start,
+    wait_for, wait_for_welcome, wait_settled, window_box, window_opened, write_link_settings,
+    write_png)
 from zekraapp_mobile_link_path import Peer  # noqa: E402
 from zekraapp_placement_path import wait_save_finished  # noqa: E402
 from zekraapp_selection_path import page_area  # noqa: E402
@@ -180,7 +181,7 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not reminder:
                 fail("the phone's document brought no save reminder over the unsaved change",
                      app.end())
-            if not drawn_over(screen, app, reminder[0], before):
+            if not window_opened(screen, app, reminder[0], before):
                 fail("the save reminder was not drawn", app.end())
             save_screenshot(screen, output_folder, "commands-reminder.png")
             keys_to(screen, reminder[0][0], "Escape")

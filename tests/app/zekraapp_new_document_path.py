@@ -28,10 +28,10 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, WELCOME_CLOSE, Screen, arguments, choose_tool, colour_pattern, fail,
-    keys_to, main_takes_mouse, make_document, other_windows, read_document, red_box,
-    row_matches, save_screenshot, save_through_dialog, start, title_names, wait_for,
-    wait_for_welcome, window_drawn)
+    STEP_TIMEOUT, Screen, TIMEOUT, WELCOME_CLOSE, arguments, choose_tool, colour_pattern, fail,
+    keys_to, main_takes_mouse, make_document, other_windows, read_document, red_box, row_matches,
+    save_screenshot, save_through_dialog, start, title_names, wait_for, wait_for_welcome,
+    wait_opened, window_drawn, window_opened)
 from zekraapp_e2e import new_document_by_keys  # noqa: E402
 
 RECTANGLE_GUID = "D81B7313-B027-46CE-8C77-933B38A28ACF"
@@ -123,12 +123,13 @@ def new_document_path(program, document, folders, output_folder, screen):
 
         # 4: the File menu over the layout toolbar, on a screenshot.
         screen.focus(main[0])
+        beneath = screen.pixels()
         screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-        menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+        menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                           beneath)
         if not menu:
             fail("a click on the File title opened no menu", app.end())
-        # The menu's window is mapped before it is drawn.
-        if window_drawn(screen, app, menu[0]) is None:
+        if window_opened(screen, app, menu[0][0], menu[1]) is None:
             fail("the File menu did not settle on the screen", app.end())
         save_screenshot(screen, output_folder, "new_document_file_menu.png")
         screen.key("Escape")

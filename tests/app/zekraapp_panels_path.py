@@ -29,7 +29,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, TIMEOUT, arguments, choose_tool, colour_box, fail, keys_to,
     main_takes_mouse, other_windows, picture_changed, pictures_alike, red_box, save_screenshot,
-    shipped_resources_copy, start, steady, wait_for, wait_settled, window_drawn)
+    shipped_resources_copy, start, steady, wait_for, wait_opened, wait_settled, window_box,
+    window_drawn, window_gone, window_opened)
 from zekraapp_map_path import LAND, TOOLS_COLUMN_WIDTH, drag_selecting  # noqa: E402
 from zekraapp_military_path import DOCK_WIDTH  # noqa: E402
 
@@ -242,12 +243,14 @@ def colour_popup_step(screen, app, main):
     if swatch is None:
         save_screenshot(screen, SHOTS[0], "panels_colour.png")
         fail("the property strip shows no fill swatch of the selected rectangle", app.end())
+    beneath = screen.pixels()
     screen.click((swatch[0] + swatch[2]) // 2, swatch[1] + 8)
-    popup = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    popup = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                        beneath)
     if not popup:
         save_screenshot(screen, SHOTS[0], "panels_layers.png")
         fail("the flag colour opened no colour popup", app.end())
-    popup = window_drawn(screen, app, popup[0])
+    popup = window_opened(screen, app, popup[0][0], popup[1])
     if popup is None:
         fail("the colour popup did not settle on the screen", app.end())
     area = (popup[1], popup[2], popup[1] + popup[3], popup[2] + popup[4])
@@ -280,18 +283,22 @@ def filter_step(screen, app, main):
         fail("the drag made no canvas", app.end())
     title = (main[1] + FILTER_TITLE[0], main[2] + FILTER_TITLE[1])
     for turn in range(10):
+        beneath = screen.pixels()
         screen.click(*title)
-        menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-        if not menu:
+        opened = wait_opened(screen, app, lambda: other_windows(screen, app, main),
+                             STEP_TIMEOUT, beneath)
+        if not opened:
             save_screenshot(screen, SHOTS[0], "panels_filter.png")
             fail("click %d on \"滤镜\" opened no menu" % (turn + 1), app.end())
-        if window_drawn(screen, app, menu[0]) is None:
+        menu = window_opened(screen, app, opened[0][0], opened[1])
+        if menu is None:
             fail("the \"滤镜\" menu did not settle on the screen", app.end())
         if turn == 0:
             save_screenshot(screen, SHOTS[0], "panels_filter.png")
-        # A click on the title closes the open menu.
+        picture = screen.grab(window_box(menu))
+        # A click on the title closes the open menu; the next one opens where it was.
         screen.click(*title)
-        if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
+        if not window_gone(screen, app, menu, picture):
             fail("a click on \"滤镜\" did not close its open menu", app.end())
 
 

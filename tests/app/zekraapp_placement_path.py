@@ -31,10 +31,10 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, choose_tool, colour_box, decoration_boxes,
-    drawn_over, fail, file_state, keys_to, main_window, make_document, near_box,
-    new_document_by_keys, other_windows, picture_changed, read_document, red_box, save_screenshot,
-    save_through_dialog, shipped_resources_copy, start, startup_mask_over, wait_for, wait_settled,
-    window_box)
+    fail, file_state, keys_to, main_window, make_document, near_box, new_document_by_keys,
+    other_windows, picture_changed, read_document, red_box, save_screenshot, save_through_dialog,
+    shipped_resources_copy, start, startup_mask_over, wait_for, wait_settled, window_box,
+    window_opened)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
 
 PICTURE_GUID = "4506ffff-c4aa-4859-944d-33c3dcecce1c"
@@ -96,7 +96,7 @@ def wait_file_dialog(screen, app, dialog, before, what):
     """Waits until the file dialog (window, x, y, width, height) that opened over before (the
     whole screen before the step, Screen.pixels) is drawn and lists its folder: its name field
     takes the keys typed after that. what names the dialog in messages."""
-    if not drawn_over(screen, app, dialog, before):
+    if not window_opened(screen, app, dialog, before):
         fail("%s was not drawn" % what, app.end())
     if not wait_for(lambda: file_list_shown(screen, dialog), STEP_TIMEOUT, app):
         fail("%s does not list its folder" % what, app.end())
@@ -220,7 +220,7 @@ def placement_path(program, document, picture, folders, output_folder, screen):
             fail("the frame box opened no frame list", app.end())
         bubble = bubble[0]
         # The list is drawn with its frames' pictures, its first cell among them.
-        if not drawn_over(screen, app, bubble, before_frame):
+        if not window_opened(screen, app, bubble, before_frame):
             fail("the frame list was not drawn", app.end())
         first_cell = (bubble[1] + FIRST_CELL[0], bubble[2] + FIRST_CELL[1]) + FIRST_CELL[2:]
         if not picture_changed(screen, first_cell, screen.cut(before_frame, first_cell), app):

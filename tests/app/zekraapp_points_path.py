@@ -30,8 +30,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, area_box, colour_box, colour_count, deadline, fail, keys_to, make_document,
-    picture_changed, pixels_nearly_equal, save_screenshot, start, wait_for, wait_settled)
+    STEP_TIMEOUT, Screen, area_box, colour_box, colour_count, deadline, fail, keys_to,
+    make_document, picture_changed, pixels_nearly_equal, save_screenshot, start, wait_for,
+    wait_settled)
 from zekraapp_military_path import empty_page, save_and_quit  # noqa: E402
 import zekraapp_geodata_path as geodata  # noqa: E402
 
@@ -130,8 +131,8 @@ def points_path(program, document, folders, files, output_folder, screen):
         empty = screen.grab(area_box(page))
 
         # 2: the places through the vector import dialog, labelled by "name".
-        geodata.import_through_menu(screen, app, main, files["places"])
-        geodata.choose_label_field(screen, app, main)
+        before = geodata.import_through_menu(screen, app, main, files["places"])
+        geodata.choose_label_field(screen, app, main, before)
         began = time.monotonic()
         samples, went = watch_bar(screen, app, main, page, empty)
         if not wait_settled(screen, area_box(page), app, IMPORT_TIMEOUT):

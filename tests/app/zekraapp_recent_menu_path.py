@@ -33,10 +33,10 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, dialogs, document_session, drawn_over, fail,
-    file_replaced, file_state, focused, keys_to, main_takes_mouse, new_document_by_keys,
-    other_windows, red_box, save_screenshot, save_through_dialog, start, title_names, wait_for,
-    wait_for_welcome, welcome_windows, window_box, window_drawn)
+    STEP_TIMEOUT, TIMEOUT, arguments, dialogs, document_session, fail, file_replaced, file_state,
+    focused, keys_to, main_takes_mouse, new_document_by_keys, other_windows, red_box,
+    save_screenshot, save_through_dialog, start, title_names, wait_for, wait_for_welcome,
+    wait_opened, welcome_windows, window_box, window_drawn, window_opened)
 
 # The "文件" title in the title bar, from the main window's top left corner, and the submenu's
 # entry "最近使用的文档" in the open File menu, relative to the title: the sixth entry, below
@@ -89,8 +89,8 @@ def open_recent_submenu(screen, app, main):
     window holds the keyboard focus first, as a window manager gives it to the window clicked.
     The menus are opened once: menus that close by themselves fail the path."""
     screen.focus(main[0])
-    submenu = try_recent_submenu(screen, app, main)
-    drawn = window_drawn(screen, app, submenu[0])
+    submenu, beneath = try_recent_submenu(screen, app, main)
+    drawn = window_opened(screen, app, submenu[0], beneath)
     if drawn is not None:
         return drawn
     left = other_windows(screen, app, main)
@@ -103,15 +103,16 @@ def open_recent_submenu(screen, app, main):
 
 
 def try_recent_submenu(screen, app, main):
-    """Opens the File menu and its recent documents submenu; gives the submenu's window once
-    it shows a picture of its own."""
+    """Opens the File menu and its recent documents submenu; gives the submenu's window and
+    what lay beneath it (wait_opened)."""
     before = screen.pixels()
     title = (main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
     screen.click(*title)
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                       before)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    if not drawn_over(screen, app, menu[0], before):
+    if not window_opened(screen, app, menu[0][0], menu[1]):
         fail("the File menu was not drawn", app.end())
     # The windows shown before the submenu, the File menu among them.
     shown = {w[0].id for w in other_windows(screen, app, main)}
@@ -121,12 +122,11 @@ def try_recent_submenu(screen, app, main):
     # the pointer's arrival and opens the submenu after its delay.
     screen.move(entry[0] - 10, entry[1])
     screen.move(*entry)
-    submenu = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                if w[0].id not in shown], STEP_TIMEOUT, app)
+    submenu = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                                if w[0].id not in shown],
+                          STEP_TIMEOUT, before)
     if not submenu:
         fail("the pointer on \"最近使用的文档\" opened no submenu", app.end())
-    if not drawn_over(screen, app, submenu[0], before):
-        fail("the recent documents submenu was not drawn", app.end())
     return submenu
 
 
@@ -172,11 +172,11 @@ def gone_file_question(screen, app, main, output_folder, screenshot):
     document stays."""
     before = screen.pixels()
     click_recent(screen, app, main, 2)
-    question = wait_for(lambda: dialogs(screen, app), STEP_TIMEOUT, app)
-    if not question:
+    opened = wait_opened(screen, app, lambda: dialogs(screen, app), STEP_TIMEOUT, before)
+    if not opened:
         fail("the entry of a deleted file showed no question", app.end())
-    # Until its first frame a window just mapped shows what lay under it.
-    if not drawn_over(screen, app, question[0], before):
+    question, beneath = opened
+    if not window_opened(screen, app, question[0], beneath):
         fail("the question about the deleted file was not drawn", app.end())
     if screenshot:
         save_screenshot(screen, output_folder, screenshot, window_box(question[0]))

@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STEP_TIMEOUT, Screen, TIMEOUT, area_box, arguments, colour_box, fail, keys_to, main_takes_mouse,
     make_document, other_windows, picture_changed, red_box, save_screenshot, start, steady,
-    wait_for, wait_settled, window_drawn)
+    wait_for, wait_opened, wait_settled, window_opened)
 from zekraapp_canvas_path import CANVAS_GUID, count, read_canvas, strip_area  # noqa: E402
 from zekraapp_damaged_files import type_path  # noqa: E402
 from zekraapp_geodata_path import FILE_TITLE  # noqa: E402
@@ -181,23 +181,26 @@ class Path:
 def open_picture(path_, picture):
     """File menu, its picture entry; the typed path and Enter in the file dialog."""
     screen, app, main = path_.screen, path_.app, path_.main
+    beneath = screen.pixels()
     screen.click(main[1] + FILE_TITLE[0], main[2] + FILE_TITLE[1])
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                       beneath)
     if not menu:
         path_.fail("a click on the File title opened no menu")
-    # The menu's window is mapped before it is drawn.
-    menu = window_drawn(screen, app, menu[0])
+    menu = window_opened(screen, app, menu[0][0], menu[1])
     if menu is None:
         path_.fail("the File menu did not settle on the screen")
     _window, x, y, _width, _height = menu
+    beneath = screen.pixels()
     screen.click(x + PICTURE_ENTRY[0], y + PICTURE_ENTRY[1])
     menu_id = menu[0].id
-    chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                if w[0].id != menu_id], STEP_TIMEOUT, app)
-    if not chooser:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if w[0].id != menu_id], STEP_TIMEOUT, beneath)
+    if not opened:
         path_.fail("the File menu's picture entry opened no file dialog")
+    chooser, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, chooser[0]) is None:
+    if window_opened(screen, app, chooser[0], beneath) is None:
         path_.fail("the picture's file dialog did not settle on the screen")
     screen.focus(chooser[0][0])
     type_path(screen, picture)

@@ -26,9 +26,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, drawn_over, fail, keys_to, main_window,
-    make_document, other_windows, picture_changed, red_box, save_screenshot, start,
-    startup_mask_over, wait_for, wait_settled, window_box)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, dialogs, fail, keys_to, main_window, make_document,
+    other_windows, picture_changed, red_box, save_screenshot, start, startup_mask_over, wait_for,
+    wait_settled, window_box, window_opened)
 from Xlib import X  # noqa: E402
 from Xlib.ext import xtest  # noqa: E402
 
@@ -155,7 +155,7 @@ def stage_grid_path(program, document, folders, output_folder, screen):
         if not menu:
             fail("a click on the View title opened no menu", app.end())
         # The menu's window is mapped before it is drawn; it takes the click once it is.
-        if not drawn_over(screen, app, menu[0], before):
+        if not window_opened(screen, app, menu[0], before):
             fail("the View menu was not drawn", app.end())
         screen.click(int(title[0] + GRID_ENTRY[0]), int(title[1] + GRID_ENTRY[1]))
         tile = wait_or_fail(screen, main, lambda: grid_open(screen),

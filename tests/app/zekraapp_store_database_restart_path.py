@@ -27,9 +27,9 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, Screen, arguments, colour_box, colour_count, fail, other_windows,
-    picture_changed, pictures_alike, save_screenshot, start, wait_for, wait_settled,
-    window_drawn)
+    STEP_TIMEOUT, Screen, TIMEOUT, arguments, colour_box, colour_count, fail, other_windows,
+    picture_changed, pictures_alike, save_screenshot, start, wait_for, wait_opened, wait_settled,
+    window_opened)
 from zekraapp_local_store_path import (  # noqa: E402
     coloured_share, open_store, register_and_activate)
 
@@ -143,11 +143,13 @@ def log_in(screen, app, main, area, server):
     logs in; waits for the server's answer and for the left bar to show the account."""
     bar = area_of(area, USER_PART)
     logged_out = screen.grab(bar)
+    beneath = screen.pixels()
     screen.click(area[0] + USER_BUTTON[0], area[1] + USER_BUTTON[1])
-    dialog = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    dialog = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                         beneath)
     if not dialog:
         fail("the user's button opened no login dialog", app.end())
-    dialog = window_drawn(screen, app, dialog[0])
+    dialog = window_opened(screen, app, dialog[0][0], dialog[1])
     if dialog is None:
         fail("the login dialog was not drawn", app.end())
     # The user field has the focus; Tab goes to the password.

@@ -34,8 +34,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     STATUS_BAR_HEIGHT, STEP_TIMEOUT, arguments, click_menu_entry, colour_box, colour_count,
-    document_session, fail, keys_to, other_windows, picture_changed, save_screenshot, start,
-    steady, wait_for, window_box, window_drawn)
+    document_session, fail, keys_to, other_windows, picture_changed, save_screenshot, start, steady,
+    wait_for, wait_opened, window_box, window_opened)
 from zekraapp_military_path import DOCK_WIDTH, choose_creator, empty_page  # noqa: E402
 
 # The fill of a new shape.
@@ -116,20 +116,13 @@ class Path:
         screen.focus(self.main[0])
         beneath = screen.pixels()
         screen.click(*self.at(title))
-        menu = wait_for(lambda: other_windows(screen, self.app, self.main), STEP_TIMEOUT,
-                        self.app)
+        menu = wait_opened(screen, self.app, lambda: other_windows(screen, self.app, self.main),
+                           STEP_TIMEOUT, beneath)
         if not menu:
             self.fail("a click on the menu title at %s opened no menu" % (title,))
-        # A menu's window has no background of its own: until its first frame it shows the
-        # main window's pixels beneath it, which hold still too. On a loaded machine that lasts
-        # longer than a steady look, and the labels read from it are the main window's.
-        def own_picture():
-            now = [w for w in screen.windows(self.app.process.pid) if w[0].id == menu[0][0].id]
-            return now and screen.grab(window_box(now[0])) != screen.cut(beneath,
-                                                                         window_box(now[0]))
-        if not wait_for(own_picture, STEP_TIMEOUT, self.app):
-            self.fail("the menu's window never showed a picture of its own")
-        drawn = window_drawn(screen, self.app, menu[0])
+        # The labels are read from the menu's own picture, not from the main window's pixels
+        # that it shows until its first frame.
+        drawn = window_opened(screen, self.app, menu[0][0], menu[1])
         if drawn is None:
             self.fail("the menu did not settle on the screen")
         return drawn
@@ -195,11 +188,13 @@ class Path:
 
     def choose(self, title, name, place):
         """Opens the menu of title and clicks its entry name at place(menu), an (x, y) on the
-        screen, once the menu shows that entry hovered."""
+        screen, once the menu shows that entry hovered; gives the screen before the click."""
         menu = self.open_menu(title)
         x, y = place(menu)
-        if not click_menu_entry(self.screen, self.app, menu, x, y):
+        beneath = click_menu_entry(self.screen, self.app, menu, x, y)
+        if not beneath:
             self.fail("the menu did not show \"%s\" under the pointer" % name)
+        return beneath
 
     def click_entry(self, title, entry, name):
         """Opens the menu of title and clicks its entry-th label."""
@@ -394,12 +389,13 @@ def set_undo_limit(path):
             path.fail("the edit menu does not show \"首选项…\" as its last entry")
         last = labels[-1]
         return last[2] + 10, (last[0] + last[1]) // 2
-    path.choose(EDIT_TITLE, "首选项…", place)
-    dialog = wait_for(lambda: [w for w in other_windows(screen, path.app, path.main)
-                               if w[3] > 300], STEP_TIMEOUT, path.app)
+    beneath = path.choose(EDIT_TITLE, "首选项…", place)
+    dialog = wait_opened(screen, path.app,
+                         lambda: [w for w in other_windows(screen, path.app, path.main)
+                                  if w[3] > 300], STEP_TIMEOUT, beneath)
     if not dialog:
         path.fail("\"首选项…\" opened no dialog")
-    dialog = window_drawn(screen, path.app, dialog[0])
+    dialog = window_opened(screen, path.app, dialog[0][0], dialog[1])
     if dialog is None:
         path.fail("the preferences dialog did not settle on the screen")
     save_screenshot(screen, path.output_folder, "undo_preferences.png", window_box(dialog))

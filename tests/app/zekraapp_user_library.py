@@ -33,9 +33,9 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, TIMEOUT, arguments, document_session, drawn_over, fail, keys_to, main_window,
-    other_windows, picture_changed, red_box, save_screenshot, start, startup_mask_over, wait_for,
-    wait_settled, window_box)
+    STEP_TIMEOUT, TIMEOUT, arguments, document_session, fail, keys_to, main_window, other_windows,
+    picture_changed, red_box, save_screenshot, start, startup_mask_over, wait_for, wait_settled,
+    window_box, window_opened)
 from zekraapp_effects import select_red_rectangle  # noqa: E402
 
 STARTER_PACKAGE = "5A7E0C3D-1B2F-4C8E-9D41-6E2B7F0A9C15"
@@ -124,7 +124,7 @@ def menu_entry(screen, app, main, entry):
     if not menu:
         fail("a click on the Favourites title opened no menu", app.end())
     # The menu's window is mapped before it is drawn; it takes the click once it is.
-    if not drawn_over(screen, app, menu[0], before):
+    if not window_opened(screen, app, menu[0], before):
         fail("the Favourites menu was not drawn", app.end())
     screen.click(int(title[0] + entry[0]), int(title[1] + entry[1]))
     return before
@@ -133,7 +133,7 @@ def menu_entry(screen, app, main, entry):
 def wait_window_drawn(screen, app, window, before, what):
     """Waits until window (window, x, y, width, height), opened over before (the screen as it
     was, Screen.pixels), is drawn: it takes mouse input from then on. what names it."""
-    if not drawn_over(screen, app, window, before):
+    if not window_opened(screen, app, window, before):
         fail("%s was not drawn" % what, app.end())
 
 

@@ -12,7 +12,7 @@ import zekraapp_geodata_path as geodata
 from zekraapp_damaged_files import type_path
 from zekraapp_e2e import (
     STEP_TIMEOUT, TIMEOUT, area_box, document_session, fail, other_windows, save_screenshot, steady,
-    wait_for, wait_settled, window_drawn)
+    wait_for, wait_opened, wait_settled, window_opened)
 
 # The filled tab of the panel's page shown, and the tabs' width and spacing: the grid page's
 # tab stands right of the sheet's.
@@ -68,22 +68,26 @@ def picture_box(screen, page):
 def import_through_menu(screen, app, main, path):
     """File menu, its import entry; the typed path and Enter in the file dialog (the one Enter
     closes it, also while the completer lists the file under the name field)."""
+    beneath = screen.pixels()
     screen.click(main[1] + geodata.FILE_TITLE[0], main[2] + geodata.FILE_TITLE[1])
-    menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
+    menu = wait_opened(screen, app, lambda: other_windows(screen, app, main), STEP_TIMEOUT,
+                       beneath)
     if not menu:
         fail("a click on the File title opened no menu", app.end())
-    # The menu's window is mapped before it is drawn.
-    menu = window_drawn(screen, app, menu[0])
+    menu = window_opened(screen, app, menu[0][0], menu[1])
     if menu is None:
         fail("the File menu did not settle on the screen", app.end())
     _window, x, y, _width, height = menu
+    beneath = screen.pixels()
     screen.click(x + geodata.IMPORT_ENTRY[0], y + height + geodata.IMPORT_ENTRY[1])
-    chooser = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                if screen.title(w[0]) == geodata.IMPORT_TITLE], STEP_TIMEOUT, app)
-    if not chooser:
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if screen.title(w[0]) == geodata.IMPORT_TITLE],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
         fail("the File menu's import entry opened no file dialog", app.end())
+    chooser, beneath = opened
     # The file dialog lists its folder before its name field takes keys.
-    if window_drawn(screen, app, chooser[0]) is None:
+    if window_opened(screen, app, chooser[0], beneath) is None:
         fail("the import file dialog did not settle on the screen", app.end())
     screen.focus(chooser[0][0])
     type_path(screen, path)

@@ -27,9 +27,9 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    STEP_TIMEOUT, Screen, arguments, fail, hint_buttons, is_welcome, keys_to,
-    new_page_from_welcome, other_windows, save_screenshot, start, wait_for, wait_for_welcome,
-    welcome_windows, window_drawn)
+    STEP_TIMEOUT, Screen, arguments, fail, hint_buttons, is_welcome, keys_to, new_page_from_welcome,
+    other_windows, save_screenshot, start, wait_for, wait_for_welcome, wait_opened, welcome_windows,
+    window_opened)
 
 
 def welcome_path(program, folders, output_folder, screen):
@@ -56,14 +56,17 @@ def welcome_path(program, folders, output_folder, screen):
 def key_on_welcome(screen, app, main, welcome, key, what):
     """Presses Ctrl and key on the welcome dialog: it goes, and the dialog named what opens
     and is drawn; Escape closes that again."""
+    beneath = screen.pixels()
     keys_to(screen, welcome[0], key, ["Control_L"])
+    opened = wait_opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                               if not is_welcome(screen, w)],
+                         STEP_TIMEOUT, beneath)
+    if not opened:
+        fail("Ctrl+%s on the welcome dialog opened no %s" % (key.upper(), what), app.end())
+    dialog, beneath = opened
     if not wait_for(lambda: not welcome_windows(screen, app), STEP_TIMEOUT, app):
         fail("Ctrl+%s left the welcome dialog open" % key.upper(), app.end())
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if not is_welcome(screen, w)], STEP_TIMEOUT, app)
-    if not dialog:
-        fail("Ctrl+%s on the welcome dialog opened no %s" % (key.upper(), what), app.end())
-    if window_drawn(screen, app, dialog[0]) is None:
+    if window_opened(screen, app, dialog[0], beneath) is None:
         fail("the %s did not settle on the screen" % what, app.end())
     keys_to(screen, dialog[0][0], "Escape")
     if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):

@@ -1,4 +1,5 @@
 #include "ZMainWindowTest.h"
+#include "ZAppShell.h"
 #include "ZQuickItems.h"
 #include "ZTestWaits.h"
 
@@ -20,6 +21,9 @@
 
 QQuickWindow *createMainWindow(QQmlEngine *engine)
 {
+    // The core's requests reach the window as in the program, which attaches its shell before
+    // its window loads.
+    ZAppShell::attach(engine);
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qml/main.qml")));
     QObject *object = component.create(engine->rootContext());
     if (!object) {

@@ -18,7 +18,9 @@ inline void initProgramResources()
 }
 
 // Creates the main window (qrc:/qml/main.qml) in the engine's root context and waits until it
-// is exposed. Returns the window, owned by the caller, or null with the reason printed.
+// is exposed. The program's shell (ZAppShell) is attached to the engine and installed first, as
+// ZekraApp does, so the window answers the core's requests (wait indicator, font warning,
+// context menu). Returns the window, owned by the caller, or null with the reason printed.
 QQuickWindow *createMainWindow(QQmlEngine *engine);
 
 // Evaluates JavaScript in the window's own context, where its ids are known; a script error is

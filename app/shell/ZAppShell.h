@@ -9,14 +9,16 @@ class QQmlEngine;
 
 // The main window's side of what the core asks of the shell: each request becomes a signal
 // that the main window (qml/main.qml) answers, through the context property "appShell". The
-// shell is installed as the core's ZShellHost while it lives.
+// shell is installed as the core's ZShellHost while it lives. ZekraApp attaches it before its
+// window loads; the tests that load the main window attach it the same way.
 class ZAppShell : public QObject, public ZShellHost
 {
     Q_OBJECT
 
 public:
-    // Makes the shell of engine's windows, owned by engine: sets it on the root context as
-    // "appShell" and installs it.
+    // The shell of engine's windows, owned by engine: made and set on the root context as
+    // "appShell" the first time, the same shell on every later call. Installs it either way,
+    // so it is the core's shell after the call.
     static ZAppShell *attach(QQmlEngine *engine);
     // Removes the installed host when it is this shell.
     ~ZAppShell() override;

@@ -11,8 +11,13 @@ const QString kContextName = QStringLiteral("appShell");
 
 ZAppShell *ZAppShell::attach(QQmlEngine *engine)
 {
-    auto *shell = new ZAppShell(engine);
-    engine->rootContext()->setContextProperty(kContextName, shell);
+    // One shell per engine: a second one would leave the windows made so far bound to the
+    // first, and the core would talk to only one of them.
+    auto *shell = engine->findChild<ZAppShell *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!shell) {
+        shell = new ZAppShell(engine);
+        engine->rootContext()->setContextProperty(kContextName, shell);
+    }
     ZShellHost::install(shell);
     return shell;
 }
