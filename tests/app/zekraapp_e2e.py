@@ -713,12 +713,6 @@ def pixels_nearly_equal(a, b, most=64):
     return True
 
 
-def drawn_over(screen, app, window, before, timeout=STEP_TIMEOUT):
-    """Whether window_opened finds window, opened by a step before which the screen was before
-    (Screen.pixels), drawn within timeout seconds."""
-    return window_opened(screen, app, window, before, timeout) is not None
-
-
 def startup_mask_over(app):
     """Waits until the main window's start-up mask is over: STARTUP_MASK after start saw the
     window."""

@@ -40,10 +40,10 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
     PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, click_menu_entry,
-    colour_box, colour_count, drawn_over, fail, file_replaced, file_state, keys_to,
+    colour_box, colour_count, fail, file_replaced, file_state, keys_to,
     main_takes_mouse, main_window, new_page_from_welcome, other_windows, picture_changed,
     save_screenshot, start, wait_for, wait_for_welcome, wait_settled, white_share, window_box,
-    window_drawn, write_png)
+    wait_opened, window_drawn, window_opened, write_png)
 from zekraapp_local_store_path import digest, request  # noqa: E402
 from zekraapp_manager_path import package_folders, package_name  # noqa: E402
 from zekraapp_new_document_path import changed_pixels, rectangle_creator  # noqa: E402
@@ -463,12 +463,13 @@ def make_package(screen, app, main, resources):
     if window_drawn(screen, app, main) is None:
         fail("the main window did not settle with the drawn rectangle", app.end())
 
-    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
-    question = titled_window(screen, app, main, MESSAGE_TITLE)
+    beneath = menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
+    question = titled_window(screen, app, main, MESSAGE_TITLE, beneath)
     if question is None:
         fail("收藏符号 without a package asked no question", app.end())
+    beneath = screen.pixels()
     keys_to(screen, question[0], "Return")
-    manager = manager_window(screen, app, main)
+    manager = manager_window(screen, app, main, beneath)
     before = screen.grab(window_box(manager))
     screen.click(manager[1] + SYMBOLS_ADD[0], manager[2] + SYMBOLS_ADD[1])
     if picture_changed(screen, window_box(manager), before, app) is None:
@@ -483,13 +484,13 @@ def make_package(screen, app, main, resources):
     if not guids:
         fail("no package named %r in the resource library" % PACKAGE, app.end())
 
-    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
-    favourites = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                                   if w[3] == FAVOURITES_WIDTH], STEP_TIMEOUT, app)
-    if not favourites or window_drawn(screen, app, favourites[0]) is None:
+    beneath = menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
+    favourites = opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                              if w[3] == FAVOURITES_WIDTH], beneath)
+    if favourites is None:
         fail("收藏符号 opened no favourites dialog", app.end())
     # The dialog offers the one symbols' package; Enter adds to it.
-    keys_to(screen, favourites[0][0], "Return")
+    keys_to(screen, favourites[0], "Return")
     items = os.path.join(resources, "Packages", guids[0], "Symbol", "*", "favority.json")
     if not wait_for(lambda: glob.glob(items), STEP_TIMEOUT, app):
         fail("the rectangle was not collected into the package", app.end())
@@ -502,8 +503,8 @@ def publish_package(screen, app, main, server, pictures, first):
     pictures picked one by one through the file dialog, the price 25, the agreement ticked and
     "发布": waits for the upload's answer and the notice, which Enter closes. The dialog is
     saved as a picture the first time."""
-    menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, MANAGE_ENTRY)
-    manager = manager_window(screen, app, main)
+    beneath = menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, MANAGE_ENTRY)
+    manager = manager_window(screen, app, main, beneath)
     column = (manager[1] + MANAGER_COLUMN[0], manager[2] + MANAGER_COLUMN[1],
               MANAGER_COLUMN[2], MANAGER_COLUMN[3])
     before = screen.grab(column)
@@ -516,14 +517,12 @@ def publish_package(screen, app, main, server, pictures, first):
                                                   button[0] + 30, button[1] + 8),
                                          CHECK_RED, 8) > 300, STEP_TIMEOUT, app):
         fail("choosing the package did not offer 发布", app.end())
+    beneath = screen.pixels()
     screen.click(*button)
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[3] == PUBLISH_WIDTH], STEP_TIMEOUT, app)
-    if not dialog:
-        fail("发布 opened no publish dialog", app.end())
-    dialog = window_drawn(screen, app, dialog[0])
+    dialog = opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                          if w[3] == PUBLISH_WIDTH], beneath)
     if dialog is None:
-        fail("the publish dialog was not drawn", app.end())
+        fail("发布 opened no publish dialog", app.end())
     x, y = dialog[1], dialog[2]
 
     for slot, name in zip(PICTURE_SLOTS, pictures):
@@ -550,7 +549,7 @@ def publish_package(screen, app, main, server, pictures, first):
     screen.click(x + PRICE_BOX[0], y + PRICE_BOX[1])
     popup = wait_for(lambda: [w for w in other_windows(screen, app, main)
                               if w[0].id not in others], STEP_TIMEOUT, app)
-    if not popup or not drawn_over(screen, app, popup[0], before):
+    if not popup or window_opened(screen, app, popup[0], before) is None:
         fail("the price's box opened no list", app.end())
     popup = popup[0]
     if not click_highlighted(screen, app, popup, popup[1] + 40,
@@ -569,12 +568,13 @@ def publish_package(screen, app, main, server, pictures, first):
         save_screenshot(screen, OUTPUT, "zekraapp_publish_filled.png", window_box(dialog))
 
     sent = len(uploads_sent(server))
+    beneath = screen.pixels()
     screen.click(x + SEND[0], y + SEND[1])
     answered = wait_for(lambda: len(uploads_sent(server)) > sent and uploads_sent(server)[-1],
                         TIMEOUT, app)
     if not answered or answered.get("statusCode") != "s000013":
         fail("the upload was answered %r" % (answered,), app.end())
-    notice = titled_window(screen, app, main, MESSAGE_TITLE)
+    notice = titled_window(screen, app, main, MESSAGE_TITLE, beneath)
     if notice is None:
         fail("the upload showed no notice", app.end())
     keys_to(screen, notice[0], "Return")
@@ -595,17 +595,26 @@ def menu_entry(screen, app, main, title, x, y):
     before = screen.pixels()
     screen.click(*title)
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
-    if not menu or not drawn_over(screen, app, menu[0], before):
+    if not menu or window_opened(screen, app, menu[0], before) is None:
         fail("a click on the menu title at %r opened no menu" % (title,), app.end())
-    if not click_menu_entry(screen, app, menu[0], title[0] + x, int(title[1] + y)):
+    beneath = click_menu_entry(screen, app, menu[0], title[0] + x, int(title[1] + y))
+    if beneath is None:
         fail("the menu's entry at %r is not enabled" % ((x, y),), app.end())
+    return beneath
 
 
-def manager_window(screen, app, main):
-    """The resource manager once it is drawn."""
-    found = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                              if w[3] == MANAGER_WIDTH], STEP_TIMEOUT, app)
-    drawn = window_drawn(screen, app, found[0]) if found else None
+def opened(screen, app, find, beneath):
+    """The first of the windows find() gives, opened by a step before which the screen was
+    beneath, once drawn (window_opened); None when none opens or it is not drawn in time."""
+    found = wait_opened(screen, app, find, STEP_TIMEOUT, beneath)
+    return window_opened(screen, app, found[0][0], found[1]) if found else None
+
+
+def manager_window(screen, app, main, beneath):
+    """The resource manager, opened by a step before which the screen was beneath, once it is
+    drawn."""
+    drawn = opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                         if w[3] == MANAGER_WIDTH], beneath)
     if drawn is None:
         fail("the resource manager did not open", app.end())
     return drawn
@@ -615,10 +624,10 @@ def titled_windows(screen, app, main, title):
     return [w for w in other_windows(screen, app, main) if screen.title(w[0]) == title]
 
 
-def titled_window(screen, app, main, title):
-    """The program's window titled title once it is drawn, or None."""
-    found = wait_for(lambda: titled_windows(screen, app, main, title), STEP_TIMEOUT, app)
-    return window_drawn(screen, app, found[0]) if found else None
+def titled_window(screen, app, main, title, beneath):
+    """The program's window titled title, opened by a step before which the screen was
+    beneath, once it is drawn, or None."""
+    return opened(screen, app, lambda: titled_windows(screen, app, main, title), beneath)
 
 
 def click_highlighted(screen, app, popup, x, y):
@@ -740,12 +749,9 @@ def reason_shown(screen, area):
 def log_in(screen, app, main, server, account):
     """Logs in through the login dialog of "帮助" -> "登录" with the account's name and
     password, "自动登录" ticked; waits for the server's answer."""
-    open_help_entry(screen, app, main, LOGIN_ENTRY)
-    dialog = wait_for(lambda: [w for w in other_windows(screen, app, main)
-                               if w[3] > 200 and w[4] > 200], STEP_TIMEOUT, app)
-    if not dialog:
-        fail("\"登录\" opened no login dialog", app.end())
-    dialog = window_drawn(screen, app, dialog[0])
+    beneath = open_help_entry(screen, app, main, LOGIN_ENTRY)
+    dialog = opened(screen, app, lambda: [w for w in other_windows(screen, app, main)
+                                          if w[3] > 200 and w[4] > 200], beneath)
     if dialog is None:
         fail("the login dialog was not drawn", app.end())
     # The user field has the focus; Tab goes to the password.
@@ -780,16 +786,8 @@ def ticked(screen, centre):
 
 def open_review(screen, app, main):
     """Opens "帮助" -> "审核素材包"; gives the review page's window once drawn."""
-    def page():
-        for window in other_windows(screen, app, main):
-            if screen.title(window[0]) == "审核素材包":
-                return window
-        return None
-    open_help_entry(screen, app, main, REVIEW_ENTRY)
-    found = wait_for(page, STEP_TIMEOUT, app)
-    if not found:
-        fail("\"审核素材包\" opened no review page", app.end())
-    found = window_drawn(screen, app, found)
+    beneath = open_help_entry(screen, app, main, REVIEW_ENTRY)
+    found = titled_window(screen, app, main, "审核素材包", beneath)
     if found is None:
         fail("the review page was not drawn", app.end())
     return found
@@ -854,10 +852,12 @@ def open_help_entry(screen, app, main, entry):
     menu = wait_for(lambda: other_windows(screen, app, main), STEP_TIMEOUT, app)
     if not menu:
         fail("a click on the Help title opened no menu", app.end())
-    if not drawn_over(screen, app, menu[0], before):
+    if window_opened(screen, app, menu[0], before) is None:
         fail("the Help menu was not drawn", app.end())
+    beneath = screen.pixels()
     screen.click(left + HELP_TITLE[0] + ENTRY_X,
                  int(top + HELP_TITLE[1] + FIRST_ENTRY_Y + entry * ENTRY_HEIGHT))
+    return beneath
 
 
 if __name__ == "__main__":
