@@ -244,17 +244,31 @@ QUrl mainWindowUrl()
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
 // own work (the welcome dialog, the next thing the user sees), then, once the windows that
 // work opened have drawn too, the held-back parts of the interface and the core's deferred
-// start-up work. Everything runs at once without a Qt Quick window, which never draws a frame.
-void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellWork,
-                     StartupReport *report)
+// start-up work. The shell's preparation (making the welcome dialog without showing it) runs
+// while the first frame is drawn: once the render thread has taken the window's scene, the GUI
+// thread only waits for that frame. Everything runs at once without a Qt Quick window, which
+// never draws a frame.
+void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellPreparation,
+                     const std::function<void()> &shellWork, StartupReport *report)
 {
     if (!window) {
+        shellPreparation();
         shellWork();
         ZDeferredStartup::release();
         return;
     }
     if (report)
         report->watch(window);
+    // Emitted on the render thread; the preparation is queued to the GUI thread, ahead of the
+    // first frame's own call below.
+    auto synchronized = std::make_shared<std::atomic<bool>>(false);
+    QObject::connect(
+        window, &QQuickWindow::afterSynchronizing, window,
+        [window, shellPreparation, synchronized] {
+            if (!synchronized->exchange(true))
+                QMetaObject::invokeMethod(window, shellPreparation, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     // Frames swapped before the first call runs are queued too: only the first counts.
     auto done = std::make_shared<bool>(false);
     QObject::connect(
@@ -424,6 +438,10 @@ int zekraAppMain(int &argc, char **argv)
     QPointer<QObject> welcomeOwner;
     if (document.isEmpty())
         welcomeOwner = zekra().contextProperty(QStringLiteral("zMainWindow")).value<QObject *>();
+    const auto prepareWelcome = [welcomeOwner] {
+        if (welcomeOwner)
+            QMetaObject::invokeMethod(welcomeOwner, "prepareWelcomeDialog", Qt::DirectConnection);
+    };
     const auto openWelcome = [welcomeOwner] {
         if (welcomeOwner)
             QMetaObject::invokeMethod(welcomeOwner, "openWelcomeDialog", Qt::DirectConnection);
@@ -431,7 +449,7 @@ int zekraAppMain(int &argc, char **argv)
     std::unique_ptr<StartupReport> report;
     if (StartupReport::wanted())
         report = std::make_unique<StartupReport>();
-    afterFirstFrame(mainWindow, openWelcome, report.get());
+    afterFirstFrame(mainWindow, prepareWelcome, openWelcome, report.get());
 
     const int exitCode = QApplication::exec();
     closeWindows();

@@ -1,42 +1,49 @@
 #!/usr/bin/env bash
-# Benchmark of start-up (run by hand; not a test, not run by CI). Builds ZekraApp, an empty Qt
-# Quick window of the same Qt (zekra_bench_empty_window) and the container program
-# (zekra_container) in the benchmark build tree, then prints, in one run:
-# - the first-window time of ZekraApp against the empty window's on the same Xvfb display:
-#   medians of RUNS starts each after one warm-up of each, alternated so both see the same
-#   load, in two rows: both programs with a fresh user folder (HOME, TMPDIR and XDG folders,
-#   so also an empty shader cache) every time, as at a user's first start, and both with a
-#   user folder of their own kept from start to start, as at every later start; each row's
-#   ratio against the target of at most 1.5. Each row also times the same Qt Quick window
-#   drawing one rectangle and one line of text ("--text"): the floor any window that shows
-#   something stands on, since its first frame waits for the OpenGL driver to compile the
-#   shaders of a fill and of text, which with the software renderer and an empty shader cache
-#   costs more than the empty window's whole start. A start is timed from before the process is
-#   made to its window's first frame, which both programs report when ZEKRA_FIRST_FRAME_REPORT
-#   is set. Each row also gives ZekraApp's "window complete" against the same reference: the
-#   time when the work that waits for the first frame has run and the windows it opens (the
-#   welcome dialog) have drawn too, which ZekraApp reports before it ends. Both programs
-#   always see the same kind of user folder: the software renderer's shader cache lives there,
-#   and a warm cache for one program only would measure the cache, not the program;
+# Benchmark of start-up (run by hand; not a test, not run by CI). Builds ZekraApp, the reference
+# windows of the same Qt (zekra_bench_empty_window) and the container program (zekra_container)
+# in the benchmark build tree, then prints, in one run:
+# - ZekraApp's start against the floor window on the same Xvfb display: the same small Qt Quick
+#   program showing one rectangle and one line of text ("zekra_bench_empty_window --text"), the
+#   least any window that shows something costs, since its first frame waits for the OpenGL
+#   driver to compile the shaders of a fill and of text. Two figures of ZekraApp: its main
+#   window's first frame (target at most 1.2 times the floor's first frame) and the welcome
+#   dialog drawn, the window a user can work in ("window complete": the work that waits for the
+#   first frame has run and the windows it opened have drawn; target at most 1.4 times). Each
+#   in two rows: every program with a fresh user folder (HOME, TMPDIR and XDG folders, so also
+#   an empty shader cache) every time, as at a user's first start, and every program with a
+#   user folder of its own kept from start to start, as at every later start. Medians of RUNS
+#   starts each after one warm-up of each, interleaved (floor, ZekraApp, empty window) so that
+#   all see the same load. The empty Qt Quick window, which draws nothing, is printed beside
+#   them for reference. A start is timed from before the process is made to its window's first
+#   frame, which the programs report when ZEKRA_FIRST_FRAME_REPORT is set. All programs always
+#   see the same kind of user folder: the software renderer's shader cache lives there, and a
+#   warm cache for one program only would measure the cache, not the program;
 # - the container program doing nothing ("--help"), median of RUNS starts, against 50 ms.
-# Printed, never checked: the figures depend on the machine and on what else runs on it.
-# Usage: scripts/bench-startup.sh [RUNS]   (default 5; BENCH_BUILD_DIR overrides build-bench,
-#        BENCH_JOBS the build jobs, all cores by default)
+# Printed, never checked: the figures depend on the machine and on what else runs on it, so the
+# load average is printed before and after.
+# Usage: scripts/bench-startup.sh [RUNS]   (default 7; BENCH_BUILD_DIR overrides build-bench,
+#        BENCH_JOBS the build jobs, all cores by default; BENCH_BIN_DIR times the programs in
+#        that folder as they are, building nothing, for example a copy of an earlier build)
 set -euo pipefail
 case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
-runs="${1:-5}"
+runs="${1:-7}"
 build="${BENCH_BUILD_DIR:-$here/build-bench}"
 
 for tool in xvfb-run python3; do
     command -v "$tool" > /dev/null || { echo "bench-startup: $tool is needed" >&2; exit 1; }
 done
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ -n "${BENCH_BIN_DIR:-}" ]; then
+    bin=$(cd "$BENCH_BIN_DIR" && pwd)
+else
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    fi
+    cmake --build "$build" --target ZekraApp zekra_bench_empty_window zekra_container \
+        -j"${BENCH_JOBS:-$(nproc)}"
+    bin="$build/bin"
 fi
-cmake --build "$build" --target ZekraApp zekra_bench_empty_window zekra_container \
-    -j"${BENCH_JOBS:-$(nproc)}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,7 +52,7 @@ trap 'exit 143' TERM
 
 echo "machine: $(nproc) cores; $(uptime)"
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    python3 - "$build/bin" "$work" "$runs" << 'PYTHON'
+    python3 - "$bin" "$work" "$runs" << 'PYTHON'
 import os, shutil, statistics, subprocess, sys, time
 
 bin_dir, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
@@ -100,43 +107,45 @@ def idle_run(program):
     return time.monotonic() - started
 
 
+def ratio_line(name, seconds, floor_s, target):
+    ratio = seconds / floor_s
+    return ("  ZekraApp %-19s %.3f s   floor window %.3f s   ratio %.2f   (target at most %.1f: %s)"
+            % (name, seconds, floor_s, ratio, target, "met" if ratio <= target else "MISSED"))
+
+
 app = os.path.join(bin_dir, "ZekraApp")
 empty = os.path.join(bin_dir, "zekra_bench_empty_window")
 container = os.path.join(bin_dir, "zekra_container")
 
 idle_times = []
-for fresh, label in ((True, "fresh user folder for both, as at a first start"),
-                     (False, "kept user folder for both, as at later starts")):
-    app_times, complete_times, empty_times, text_times = [], [], [], []
+for fresh, label in ((True, "fresh user folder for all, as at a first start"),
+                     (False, "kept user folder for all, as at later starts")):
+    app_times, complete_times, empty_times, floor_times = [], [], [], []
     for round in range(runs + 1):
-        e, _ = first_window(empty, fresh)
+        f, _ = first_window(empty, fresh, ("--text",))
         a, c = first_window(app, fresh)
-        t, _ = first_window(empty, fresh, ("--text",))
+        e, _ = first_window(empty, fresh)
         if fresh:
             idle_times.append(idle_run(container))
         if round == 0:
             if fresh:
                 idle_times.pop()
             continue  # warm-up
-        empty_times.append(e)
-        text_times.append(t)
+        floor_times.append(f)
         app_times.append(a)
         complete_times.append(c)
+        empty_times.append(e)
+    floor_s = statistics.median(floor_times)
     empty_s = statistics.median(empty_times)
-    print("first window, median of %d after a warm-up (%s):" % (runs, label))
-    for name, times in (("first frame", app_times), ("window complete", complete_times)):
-        app_s = statistics.median(times)
-        ratio = app_s / empty_s
-        print("  ZekraApp %-15s %.3f s   empty Qt Quick window %.3f s   ratio %.2f"
-              "   (target at most 1.50: %s)"
-              % (name, app_s, empty_s, ratio, "met" if ratio <= 1.5 else "MISSED"))
-    text_s = statistics.median(text_times)
-    print("  Qt Quick window with one rectangle and one line of text %.3f s   ratio %.2f"
-          "   (the floor of any window that draws)" % (text_s, text_s / empty_s))
-    print("  ZekraApp first frame runs: %s" % " ".join("%.3f" % t for t in app_times))
-    print("  ZekraApp window complete runs: %s" % " ".join("%.3f" % t for t in complete_times))
-    print("  empty window runs: %s" % " ".join("%.3f" % t for t in empty_times))
-    print("  window with text runs: %s" % " ".join("%.3f" % t for t in text_times))
+    print("start-up, median of %d after a warm-up (%s):" % (runs, label))
+    print(ratio_line("first frame", statistics.median(app_times), floor_s, 1.2))
+    print(ratio_line("welcome dialog drawn", statistics.median(complete_times), floor_s, 1.4))
+    print("  empty Qt Quick window %.3f s   ratio %.2f of the floor window (draws nothing)"
+          % (empty_s, empty_s / floor_s))
+    print("  floor window runs:          %s" % " ".join("%.3f" % t for t in floor_times))
+    print("  ZekraApp first frame runs:  %s" % " ".join("%.3f" % t for t in app_times))
+    print("  ZekraApp welcome drawn runs: %s" % " ".join("%.3f" % t for t in complete_times))
+    print("  empty window runs:          %s" % " ".join("%.3f" % t for t in empty_times))
 idle_ms = statistics.median(idle_times) * 1000
 print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"
       % (idle_ms, runs, "met" if idle_ms <= 50 else "MISSED"))

@@ -14,5 +14,11 @@ inline constexpr char kZekraLauncherMarker[] = "ZEKRA_LAUNCHER_TUNABLES";
 //   otherwise spends a large share of its time in those page faults.
 // - glibc.malloc.top_pad=33554432: the main heap grows 32 MiB at a time instead of 128 KiB, so
 //   it grows in few steps, each large enough for huge pages.
+// - glibc.malloc.arena_max=4: the threads share at most four heaps (arenas) instead of one of
+//   their own each. With the two settings above every arena starts as 32 MiB advised for huge
+//   pages, so each of the start's two dozen threads (the renderers' threads, the QML loader, the
+//   warm-up threads) had the kernel zero at least one 2 MiB page for its first few small
+//   allocations: the largest single cost of a start with a kept user folder. Four arenas keep
+//   the program's own worker threads (the container's, the rendering) from queueing on one.
 inline constexpr char kZekraMallocTunables[] =
-    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432";
+    "glibc.malloc.hugetlb=1:glibc.malloc.top_pad=33554432:glibc.malloc.arena_max=4";

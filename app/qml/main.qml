@@ -40,6 +40,11 @@ Window {
         welcomeDialog.open()
     }
 
+    // Creates the welcome dialog without showing it, so that openWelcomeDialog() only shows it.
+    function prepareWelcomeDialog() {
+        welcomeDialog.prepare()
+    }
+
     function showProgress() {
         progressOverlay.active = true
     }

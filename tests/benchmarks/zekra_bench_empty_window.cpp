@@ -4,10 +4,11 @@
 // monotonic clock at the window's first frame, dated on the render thread when the frame is
 // swapped ("first frame SECONDS"), and ends. It has nothing to do after its first frame.
 //
-// With "--text" the window draws one rectangle and one line of text: the least a window that
-// shows anything asks of the OpenGL driver (its first frame needs the shaders of a filled
-// rectangle and of text). The benchmark prints it beside the empty window to show what the
-// driver's shader compiles alone cost when their cache is empty, as at a user's first start.
+// With "--text" the window draws one rectangle and one line of text: the floor window, the
+// least a window that shows anything asks of the OpenGL driver (its first frame needs the
+// shaders of a filled rectangle and of text, which the driver compiles when their cache is
+// empty, as at a user's first start). The benchmark measures ZekraApp against it and prints the
+// empty window beside them.
 #include "ZBenchInterrupt.h"
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -125,6 +125,7 @@ private slots:
     void cleanupTestCase();
 
     void loaderCreatesOpensAndDestroysOnHide();
+    void loaderPreparesWithoutShowing();
     void loaderWithBadSourceCreatesNothing();
     void warningDialogAnswers_data();
     void warningDialogAnswers();
@@ -200,6 +201,40 @@ void TestZDialogControls::loaderCreatesOpensAndDestroysOnHide()
     QVERIFY(next);
     QCOMPARE(next->property("openedWith").toList(), QVariantList({ 1, 2 }));
     QCOMPARE(next->property("opens").toInt(), 1);
+}
+
+// A prepared dialog exists but is neither shown nor announced; the next opening shows that very
+// dialog, once, and it goes as an opened one does.
+void TestZDialogControls::loaderPreparesWithoutShowing()
+{
+    QScopedPointer<QObject> loader(m_core.createQml("import Zekra 1.0\nZDialogLoader {}\n"));
+    QVERIFY(loader);
+    loader->setProperty("source", QUrl::fromLocalFile(m_folder.filePath("ProbeDialog.qml")));
+    QSignalSpy created(loader.data(), SIGNAL(created(QObject *)));
+
+    QVERIFY(QMetaObject::invokeMethod(loader.data(), "prepare"));
+    QVERIFY(QMetaObject::invokeMethod(loader.data(), "prepare"));
+    const QList<QWindow *> prepared = loader->findChildren<QWindow *>();
+    QCOMPARE(prepared.size(), 1);
+    QPointer<QWindow> dialog = prepared.first();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->property("opens").toInt(), 0);
+    QCOMPARE(created.count(), 0);
+    QVERIFY(!loader->property("item").value<QObject *>());
+
+    QVERIFY(QMetaObject::invokeMethod(loader.data(), "open", Q_ARG(QVariant, "first")));
+    QCOMPARE(created.count(), 1);
+    QCOMPARE(created.first().first().value<QObject *>(), dialog.data());
+    QCOMPARE(loader->property("item").value<QObject *>(), dialog.data());
+    QCOMPARE(dialog->property("openedWith").toString(), QStringLiteral("first"));
+    QVERIFY(dialog->isVisible());
+    // Preparing while a dialog shows makes no second one.
+    QVERIFY(QMetaObject::invokeMethod(loader.data(), "prepare"));
+    QCOMPARE(loader->findChildren<QWindow *>().size(), 1);
+
+    dialog->setVisible(false);
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!loader->property("item").value<QObject *>());
 }
 
 void TestZDialogControls::loaderWithBadSourceCreatesNothing()
