@@ -44,17 +44,20 @@ QImage transparentRaster(const QSize &size)
 
 } // namespace
 
-ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canvas Editor"), parent)
+ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
+    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_selection(this), m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
-    connect(&m_regionWatcher, &QFutureWatcher<QPainterPath>::finished, this,
-            &ZCanvasEditor::onFutureFinished);
-    connect(&m_outlineWatcher, &QFutureWatcher<DrawnOutline>::finished, this,
-            &ZCanvasEditor::onOutlineDrawn);
     connect(this, &ZTool::deleteContent, this, &ZCanvasEditor::onDeleteContent);
-    m_timer.setInterval(CrawlInterval);
-    connect(&m_timer, &QTimer::timeout, this, &ZCanvasEditor::onTimer);
+    connect(&m_selection, &ZCanvasSelection::changed, this, [this] { update(); });
+    // Only the outline crawls: the rest of the overlay and its texture stay as they are.
+    connect(&m_selection, &ZCanvasSelection::crawlStep, this, [this] {
+        const QRect strip = selectionStrip();
+        if (!strip.isEmpty())
+            update(strip);
+    });
+    connect(&m_outline, &ZSelectionOutline::changed, this, [this] { update(); });
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 
@@ -79,11 +82,9 @@ ZCanvasEditor::~ZCanvasEditor()
     // A change still waiting for its region is made and kept as its step.
     settleBrushes();
     closeStroke();
-    m_timer.stop();
     disconnect(m_bbxConnection);
-    m_regionWatcher.disconnect(this);
-    m_regionWatcher.waitForFinished();
-    m_outlineWatcher.disconnect(this);
+    m_selection.disconnect(this);
+    m_outline.disconnect(this);
     m_previewCanvas.clear();
     m_brush = nullptr;
     const QList<ZAbstractBrush *> brushes = m_brushes;
@@ -187,7 +188,7 @@ bool ZCanvasEditor::canEdit(int x, int y) const
     if (!c)
         return false;
     const QPointF point = mapToCanvas(QPointF(x, y));
-    return c->bbxOnSelf().contains(point) && (!hasSelection() || selectionContains(point));
+    return c->bbxOnSelf().contains(point) && (!hasSelection() || m_selection.contains(point));
 }
 
 QPainterPath ZCanvasEditor::brushOutline() const
@@ -209,23 +210,13 @@ QImage ZCanvasEditor::makeDabImage(bool useFlow, bool jitter)
 
 void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
 {
-    m_selection = path;
-    m_pixelSelection.reset();
-    m_selectionTraced = false;
-    // A region still being computed belongs to an outline that is no longer the selection.
-    m_awaitingRegion = false;
+    QFuture<QPainterPath> region;
     ZCanvas *c = canvas();
     if (c && computeRegion) {
         const QSize size = c->isRasterLoaded() ? c->raster().size() : rasterSizeOf(c->bbxOnSelf());
-        m_awaitingRegion = true;
-        m_regionWatcher.setFuture(
-            QtConcurrent::run(pathToPixelRegion, path, size.width(), size.height()));
+        region = QtConcurrent::run(pathToPixelRegion, path, size.width(), size.height());
     }
-    if (m_selection.isEmpty())
-        m_timer.stop();
-    else
-        wakeCrawl();
-    update();
+    m_selection.setOutline(path, region);
 }
 
 // --- Properties ---

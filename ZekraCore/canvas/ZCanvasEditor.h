@@ -1,12 +1,12 @@
 #pragma once
 
+#include "canvas/ZCanvasSelection.h"
 #include "canvas/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZSelectionOutline.h"
 #include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
-#include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -15,7 +15,6 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
 #include <QTransform>
 #include <QUrl>
 
@@ -110,11 +109,6 @@ public:
     // The size of the sample stroke that brushPreview() renders.
     static constexpr int PreviewWidth = 200;
     static constexpr int PreviewHeight = 70;
-    // The interval of the selection outline's crawl, in milliseconds.
-    static constexpr int CrawlInterval = 100;
-    // How long the outline crawls after the last input to the editor or change of the
-    // selection, in milliseconds; then it holds still until the next one.
-    static constexpr int CrawlHold = 3000;
 
     explicit ZCanvasEditor(QQuickItem *parent = nullptr);
     // Closes an open stroke, waits for a running region task and deletes the brushes;
@@ -184,49 +178,21 @@ public:
     QImage makeDabImage(bool useFlow, bool jitter);
 
     // --- Selection ---
-    // The selection's outline (canvas item coordinates). A pixel selection's region is traced
-    // on the first call after it changed: the editor itself asks for it only where an outline
-    // must be combined with another.
-    QPainterPath selection() const;
-    bool hasSelection() const { return m_pixelSelection || !m_selection.isEmpty(); }
-    // The selection's bounding rectangle (canvas item coordinates); empty without selection.
-    QRectF selectionBounds() const;
-    // Whether point (canvas item coordinates) lies in the selection: in a pixel selection,
-    // whether its pixel is selected.
-    bool selectionContains(const QPointF &point) const;
-    // The pixels selected, when the selection is held as pixels (a wand's result), and where
-    // their raster pixel (0, 0) lies in canvas item coordinates; null otherwise.
-    std::shared_ptr<const ZPixelSelection> pixelSelection() const { return m_pixelSelection; }
-    QPointF pixelSelectionOrigin() const { return m_pixelOrigin; }
-    // The pixels of selection become the selection, raster pixel (0, 0) at origin (canvas item
-    // coordinates): the same pixels as setSelection() of their region, without a region task
-    // and without tracing an outline. A null or empty selection clears it.
-    void setPixelSelection(std::shared_ptr<const ZPixelSelection> selection, const QPointF &origin);
+    // The selection, the outline being drawn and the crawl (canvas item coordinates).
+    ZCanvasSelection &canvasSelection() { return m_selection; }
+    // Draws the selection on the overlay.
+    ZSelectionOutline &selectionOutline() { return m_outline; }
+    // The selection's outline (canvas item coordinates); a pixel selection is traced.
+    QPainterPath selection() const { return m_selection.outline(); }
+    bool hasSelection() const { return !m_selection.isEmpty(); }
     // Stores path (canvas item coordinates) as the selection; computeRegion starts the
     // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
     // task started earlier is no longer awaited). A selection that is not empty starts the
-    // crawl (see crawling()).
+    // crawl.
     void setSelection(const QPainterPath &path, bool computeRegion);
-    // Moves the selection by whole pixels, as far as it stays inside the canvas's box (an
-    // axis along which it already reaches out of the box may move only back inwards); gives
-    // the offset applied.
+    // Moves the selection by whole pixels, as far as it stays inside the canvas's box (see
+    // ZCanvasSelection::move); gives the offset applied.
     QPoint moveSelection(const QPoint &offset);
-    // The strip of the overlay (editor coordinates) that the selection outline covers; empty
-    // without selection.
-    QRect selectionStrip() const;
-    // The live outline of a shape being drawn (canvas item coordinates).
-    QPainterPath rubberBand() const { return m_rubberBand; }
-    void setRubberBand(const QPainterPath &path);
-    // True while a region task runs.
-    bool isRegionTaskRunning() const;
-    // True while the outline of a large pixel selection is being drawn for the view on a
-    // worker (the outline drawn before stays shown until it is ready).
-    bool isOutlineTaskRunning() const;
-    // True while the selection outline crawls: the selection is not empty, the editor's window
-    // (if it has one) is active, and input reached the editor or the selection changed less
-    // than CrawlHold ago. Held still, the outline stays as last drawn and costs no frames;
-    // the next input over the editor starts it again.
-    bool crawling() const { return m_timer.isActive(); }
 
     // --- Properties ---
     QColor color() const { return m_color; }
@@ -421,16 +387,13 @@ private:
     void showToolHint();
     // Drops the selection and the outline being drawn: they belong to the canvas left.
     void dropSelection();
+    // The strip of the overlay (editor coordinates) that the selection outline covers; empty
+    // without selection.
+    QRect selectionStrip() const;
     // Gives a canvas without a local file a file of its own.
     void ensureCanvasFile(ZCanvas *canvas);
     void paintOverlay(QPainter *painter);
-    // Input arrived or the selection changed: the outline crawls (again) for CrawlHold.
-    void wakeCrawl();
-    // Whether the outline may crawl now: a selection, and an active window when shown.
-    bool mayCrawl() const;
     void paintBrushOutline(QPainter *painter);
-    // Draws the pixel selection's outline at the resolution the view shows it.
-    void paintPixelSelection(QPainter *painter, const QPen &white, const QPen &ants);
 
     QColor m_color = QColor(0, 0, 0, 255);
     int m_mode = Normal;
@@ -457,65 +420,10 @@ private:
     ZAbstractBrush *m_brush = nullptr;
     QList<ZAbstractBrush *> m_brushes;
     QPointer<ZCanvas> m_previewCanvas;
-    // The selection's outline; for a pixel selection, its region once traced.
-    mutable QPainterPath m_selection;
-    mutable bool m_selectionTraced = false;
-    std::shared_ptr<const ZPixelSelection> m_pixelSelection;
-    QPointF m_pixelOrigin;
-    // The outline of the pixel selection as last drawn (raster pixels) and what it was drawn
-    // for: the selection, the area and cell traced. An outline of many elements is stroked
-    // once, on a worker, into lines: its pixels through view in an overlay of size (coverage
-    // in alpha, linesBox holding every covered pixel); each paint then only colours them.
-    struct DrawnOutline
-    {
-        std::shared_ptr<const ZPixelSelection> selection;
-        QRect area;
-        int cell = 0;
-        QPainterPath outline;
-        QImage lines;
-        QRect linesBox;
-        QTransform view;
-        QSize size;
-        bool antialiased = false;
-        // Asked of the worker when the editor has no buffer of size for the coloured lines:
-        // one made and written there, so that no paint allocates and first touches it.
-        bool wantsColours = false;
-        std::shared_ptr<QImage> colours;
-    };
-    // Traces (unless base already holds the area and cell) and, for many elements, strokes
-    // the outline of wanted's selection; runs on a worker.
-    static DrawnOutline drawOutline(DrawnOutline wanted, DrawnOutline base);
-    // Asks the worker for wanted, the newest wish waiting while one runs.
-    void requestOutline(const DrawnOutline &wanted);
-    void startOutline(const DrawnOutline &wanted);
-    void onOutlineDrawn();
-    // Paints drawn's lines in the marching colours: the outline's pixels along diagonal bands
-    // of black and white 6 pixels wide, moved by the dash offset.
-    void paintLines(QPainter *painter, const DrawnOutline &drawn, const QTransform &view);
-    DrawnOutline m_drawnOutline;
-    QFutureWatcher<DrawnOutline> m_outlineWatcher;
-    // A wish of the paint, posted to the GUI thread.
-    bool m_outlinePosting = false;
-    DrawnOutline m_outlinePosted;
-    // What the running outline task draws and the newest wish behind it. The task counts as
-    // running until its result is taken on the GUI thread, not only while the worker runs.
-    DrawnOutline m_outlineRunning;
-    bool m_outlineTaskActive = false;
-    bool m_outlineWanted = false;
-    DrawnOutline m_outlineNext;
-    // The coloured lines of the last paint, reused from paint to paint.
-    QImage m_antsBuffer;
-    QPainterPath m_rubberBand;
-    QTimer m_timer;
-    // Since the last input or selection change, for the crawl's hold.
-    QElapsedTimer m_sinceInput;
     // Set by a whole-overlay update, cleared by the paint that carries it out.
     std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;
     DrawToolMode m_drawToolMode = Rectangle;
-    QFutureWatcher<QPainterPath> m_regionWatcher;
-    // Set while the watched region task's result is to become the selection.
-    bool m_awaitingRegion = false;
     QRect m_dirty;
     bool m_mobile = false;
     QImage m_undoSnapshot;
@@ -523,6 +431,6 @@ private:
     QPointer<ZCanvas> m_boundCanvas;
     QMetaObject::Connection m_bbxConnection;
     std::unique_ptr<ZRasterStroke> m_stroke;
-    // The dash offset of the selection outline, 1..12, advanced by every paint.
-    int m_dashOffset = 1;
+    ZCanvasSelection m_selection;
+    ZSelectionOutline m_outline;
 };

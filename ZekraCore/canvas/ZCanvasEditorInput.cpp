@@ -174,7 +174,7 @@ bool ZCanvasEditor::event(QEvent *event)
 
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
-    wakeCrawl();
+    m_selection.wakeCrawl();
     ZCanvas *c = canvas();
     if (!c) {
         event->ignore();
@@ -203,7 +203,7 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
-    wakeCrawl();
+    m_selection.wakeCrawl();
     m_stroking = false;
     if (canvas()) {
         if (m_activeHandle < 0 && m_brush) {
@@ -222,7 +222,7 @@ void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    wakeCrawl();
+    m_selection.wakeCrawl();
     if (m_brush) {
         m_brush->mouseReleaseEvent(event, 1.0);
         flushDirty();
@@ -232,7 +232,7 @@ void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    wakeCrawl();
+    m_selection.wakeCrawl();
     if (m_brush) {
         m_brush->mouseDoubleClickEvent(event);
         flushDirty();
@@ -252,7 +252,7 @@ void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
     // The window repeats a hover at the pointer's place after frames that moved items; only
     // a pointer that moved is input.
     if (!m_hovering || event->posF() != m_hoverPosition)
-        wakeCrawl();
+        m_selection.wakeCrawl();
     if (canvas() && m_activeHandle < 0 && m_brush) {
         m_brush->hoverMoveEvent(event);
         flushDirty();
@@ -265,7 +265,7 @@ void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
 
 void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
 {
-    wakeCrawl();
+    m_selection.wakeCrawl();
     // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
     if (event->key() == Qt::Key_Space ||
         (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {

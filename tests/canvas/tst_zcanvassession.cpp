@@ -224,7 +224,7 @@ private:
                 const int index = stack()->index();
                 const bool obsoleteOnTop = index > 0 && stack()->command(index - 1)->isObsolete();
                 return !tracing->isBusy() && !(magic && magic->isBusy()) &&
-                    !e->isRegionTaskRunning() && !obsoleteOnTop;
+                    !e->canvasSelection().isRegionTaskRunning() && !obsoleteOnTop;
             },
             kWaitTimeout);
         return settled || fail(QStringLiteral("the editor's region work did not end"));
@@ -580,7 +580,7 @@ private:
             const QPoint pixel = randomPixel();
             const QPointF centre =
                 m_canvas->bbxOnSelf().topLeft() + QPointF(pixel) + QPointF(0.5, 0.5);
-            if (!e->selectionContains(centre))
+            if (!e->canvasSelection().contains(centre))
                 continue;
             const QPointF to = QPointF(pixel) + QPointF(randomInt(-30, 30), randomInt(-30, 30));
             // Ctrl on the selection grabs it.
