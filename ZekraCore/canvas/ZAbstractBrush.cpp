@@ -263,13 +263,13 @@ void ZAbstractBrush::aboutToPaint(const QRect &rect, const QImage &raster)
 {
     const QRect inside = rect & raster.rect();
     if (m_editor && !inside.isEmpty())
-        m_editor->aboutToPaint(inside);
+        m_editor->rasterHistory().aboutToPaint(inside);
 }
 
 void ZAbstractBrush::growDirty(const QRect &rect)
 {
     if (m_editor)
-        m_editor->growDirty(rect);
+        m_editor->rasterHistory().growDirty(rect);
 }
 
 QImage ZAbstractBrush::makeDab(bool useFlow, bool jitter)

@@ -3,10 +3,7 @@
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
 #include "canvas/ZEraserBrush.h"
-#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "canvas/ZNormalBrush.h"
-#include "canvas/ZPixelSelection.h"
-#include "canvas/ZRasterStroke.h"
 #include "canvas/ZSelectRegion.h"
 #include "canvas/ZSmearBrush.h"
 #include "canvas/ZSpongeBrush.h"
@@ -45,7 +42,8 @@ QImage transparentRaster(const QSize &size)
 } // namespace
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
-    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_selection(this), m_outline(&m_selection)
+    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_raster(this), m_selection(this),
+      m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
@@ -81,7 +79,7 @@ ZCanvasEditor::~ZCanvasEditor()
         s_instance = nullptr;
     // A change still waiting for its region is made and kept as its step.
     settleBrushes();
-    closeStroke();
+    m_raster.closeStroke();
     disconnect(m_bbxConnection);
     m_selection.disconnect(this);
     m_outline.disconnect(this);
@@ -152,34 +150,6 @@ void ZCanvasEditor::settleBrushes()
         return;
     for (ZAbstractBrush *brush : qAsConst(m_brushes))
         brush->settle();
-}
-
-void ZCanvasEditor::closeStroke()
-{
-    m_stroking = false;
-    if (!m_stroke)
-        return;
-    // Reset first: finishing pushes a step, and a slot reacting to it must find no stroke.
-    std::unique_ptr<ZRasterStroke> stroke = std::move(m_stroke);
-    stroke->finish();
-}
-
-void ZCanvasEditor::growDirty(const QRect &rect)
-{
-    if (rect.isEmpty())
-        return;
-    m_dirty = m_dirty.isNull() ? rect : m_dirty.united(rect);
-}
-
-void ZCanvasEditor::flushDirty()
-{
-    if (m_dirty.isNull())
-        return;
-    const QRect dirty = m_dirty;
-    m_dirty = QRect();
-    ZCanvas *c = canvas();
-    if (c && c->isRasterLoaded())
-        c->rasterChanged(dirty & c->raster().rect());
 }
 
 bool ZCanvasEditor::canEdit(int x, int y) const
@@ -487,7 +457,7 @@ QImage ZCanvasEditor::brushPreview()
     if (!m_brush)
         return blank;
     settleBrushes();
-    closeStroke();
+    m_raster.closeStroke();
 
     auto *preview = new ZCanvas(nullptr);
     preview->raster() = blank;
@@ -500,8 +470,8 @@ QImage ZCanvasEditor::brushPreview()
     const QColor colour = m_color;
     const QPointF previousPoint = m_previousPoint;
     const QPointF hoverPosition = m_hoverPosition;
-    const QRect dirty = m_dirty;
-    m_dirty = QRect();
+    const QRect dirty = m_raster.dirtyRect();
+    m_raster.setDirtyRect(QRect());
     m_color = QColor(0, 0, 0, 255);
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 35), Qt::LeftButton, Qt::LeftButton,
@@ -514,8 +484,7 @@ QImage ZCanvasEditor::brushPreview()
     QImage result = preview->isRasterLoaded() ? preview->raster().copy() : blank;
     m_previewCanvas.clear();
     delete preview;
-    m_stroking = false;
-    m_dirty = dirty;
+    m_raster.setDirtyRect(dirty);
     m_previousPoint = previousPoint;
     m_hoverPosition = hoverPosition;
     m_color = colour;
@@ -551,7 +520,7 @@ void ZCanvasEditor::onTargetChanged()
     // A release still waiting for its region belongs to the canvas left: its region is
     // dropped now, and its step with it, rather than arriving on the new canvas.
     settleBrushes();
-    closeStroke();
+    m_raster.closeStroke();
     disconnect(m_bbxConnection);
     m_bbxConnection = QMetaObject::Connection();
     ZCanvas *old = m_boundCanvas;
@@ -600,8 +569,8 @@ void ZCanvasEditor::onUninstall(ZExplorer *view)
     // A release still waiting for its region is carried out while the raster is loaded: it
     // would find nothing to change once the raster is released.
     settleBrushes();
-    flushDirty();
-    closeStroke();
+    m_raster.flushDirty();
+    m_raster.closeStroke();
     m_hovering = false;
     // The selection ends with the editing of its canvas, and so does the hint of its tool.
     dropSelection();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZCanvasSelection.h"
 #include "canvas/ZModifyCanvasRasterCommand.h"
 #include "canvas/ZSelectionOutline.h"
@@ -30,7 +31,6 @@ class ZAbstractBrush;
 class ZCanvas;
 class ZExplorer;
 class ZPixelSelection;
-class ZRasterStroke;
 
 // The on-page editor of a raster canvas, with the tool name "Canvas Editor". It holds one
 // brush or region tool per editing mode, forwards the page view's input to the brush of the
@@ -137,30 +137,15 @@ public:
     QPointF mapToCanvas(const QPointF &point) const;
     QPointF mapToCanvasLocal(const QPointF &point) const;
     QPointF mapFromCanvas(const QPointF &point) const;
-    // Records the pixels inside rect (raster coordinates) before a brush changes them, into the
-    // stroke under way (a stroke starts at its first call). Nothing for the preview canvas.
-    void aboutToPaint(const QRect &rect);
-    // Writes the after pixels of changes a brush worked out beforehand (one tile of the
-    // stroke's grid each, before pixels as the raster's are now) into the raster, records them
-    // into the stroke under way without copying or comparing their tiles again, and grows the
-    // dirty rectangle by them.
-    void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
-    // Ends the stroke under way: pushes it as one history step when it changed a pixel.
-    void closeStroke();
-    // Ends the stroke under way as closeStroke() does but hands its step over in place of
-    // pushing it (the caller owns it); null when it changed no pixel.
-    ZModifyCanvasRasterCommand *takeStroke();
-    // The text of the history step of a stroke in the current mode.
-    QString stepText() const;
+    // The record of what the brushes and operations do to the raster: the stroke under way,
+    // the dirty rectangle and the undo point.
+    ZCanvasRasterHistory &rasterHistory() { return m_raster; }
+    // Whether the brush preview paints: the edited canvas is then the preview's own.
+    bool isPreviewing() const { return !m_previewCanvas.isNull(); }
     // Lets every brush carry out a change of pixels still waiting for a worker's result
     // (ZAbstractBrush::settle()): done before new input, before the raster changes otherwise
     // and before the editor leaves its canvas. Nothing while the brush preview paints.
     void settleBrushes();
-    // Unites rect with the dirty rectangle (raster pixels).
-    void growDirty(const QRect &rect);
-    QRect dirtyRect() const { return m_dirty; }
-    // Repaints the dirty rectangle of the canvas and clears it.
-    void flushDirty();
     // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
     bool canEdit(int x, int y) const;
 
@@ -378,10 +363,6 @@ private:
     void onBrushPenChanged();
     void setClamped(int &member, int value, int low, int high, void (ZCanvasEditor::*signal)());
     bool paintsWithBrushOutline() const;
-    // Runs change as one history step over the whole raster.
-    template <typename Change> void recordWholeRaster(const QString &text, Change change);
-    // image becomes the raster (and its size the box's) as one history step named text.
-    void replaceRaster(const QString &text, const QImage &image);
     // Shows toolHint() in the status bar, or takes back the hint shown before when there is
     // none; other messages are left alone.
     void showToolHint();
@@ -405,12 +386,10 @@ private:
     int m_mattingGreenTol = 15;
     int m_mattingBlueTol = 15;
     int m_tracingTol = 80;
-    bool m_stroking = false;
     QPointF m_previousPoint;
     QList<QPointF> m_handles;
     QList<QPointF> m_corners;
     int m_activeHandle = -1;
-    QPointF m_pressPosition;
     bool m_brushImageColoured = false;
     QPointF m_hoverPosition;
     bool m_hovering = false;
@@ -424,13 +403,11 @@ private:
     std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;
     DrawToolMode m_drawToolMode = Rectangle;
-    QRect m_dirty;
     bool m_mobile = false;
-    QImage m_undoSnapshot;
     ShownPen m_shown;
     QPointer<ZCanvas> m_boundCanvas;
     QMetaObject::Connection m_bbxConnection;
-    std::unique_ptr<ZRasterStroke> m_stroke;
+    ZCanvasRasterHistory m_raster;
     ZCanvasSelection m_selection;
     ZSelectionOutline m_outline;
 };

@@ -119,7 +119,7 @@ void ZCanvasEditor::setMode(int mode)
     if (mode == m_mode || m_brushes.isEmpty())
         return;
     // A stroke belongs to the brush that painted it.
-    closeStroke();
+    m_raster.closeStroke();
     m_mode = mode;
     const int index = brushIndexForMode(mode);
     m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
@@ -165,8 +165,8 @@ bool ZCanvasEditor::event(QEvent *event)
         if (!modifierOnly &&
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
             settleBrushes();
-            flushDirty();
-            closeStroke();
+            m_raster.flushDirty();
+            m_raster.closeStroke();
         }
     }
     return ZEditor::event(event);
@@ -185,16 +185,14 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
     // comes after it, on the raster and in the history.
     settleBrushes();
     // A press without a release in between ends the earlier stroke as its own step.
-    closeStroke();
+    m_raster.closeStroke();
     const QPointF mapped = mapToCanvas(event->localPos());
     m_activeHandle = -1;
-    m_pressPosition = event->localPos();
     m_previousPoint = mapped - c->bbxOnSelf().topLeft();
     if (c->bbxOnSelf().contains(mapped)) {
         if (m_activeHandle < 0 && m_brush) {
-            m_stroking = true;
             m_brush->mousePressEvent(event, 1.0);
-            flushDirty();
+            m_raster.flushDirty();
         }
     } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
         selector().setIsUsing(true);
@@ -204,12 +202,10 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
     m_selection.wakeCrawl();
-    m_stroking = false;
     if (canvas()) {
         if (m_activeHandle < 0 && m_brush) {
-            m_stroking = true;
             m_brush->mouseMoveEvent(event, 1.0);
-            flushDirty();
+            m_raster.flushDirty();
         }
         // After the brush: it reads the position before the move.
         m_previousPoint = mapToCanvasLocal(event->localPos());
@@ -225,9 +221,9 @@ void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
     m_selection.wakeCrawl();
     if (m_brush) {
         m_brush->mouseReleaseEvent(event, 1.0);
-        flushDirty();
+        m_raster.flushDirty();
     }
-    closeStroke();
+    m_raster.closeStroke();
 }
 
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
@@ -235,7 +231,7 @@ void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
     m_selection.wakeCrawl();
     if (m_brush) {
         m_brush->mouseDoubleClickEvent(event);
-        flushDirty();
+        m_raster.flushDirty();
     }
 }
 
@@ -243,8 +239,8 @@ void ZCanvasEditor::mouseUngrabEvent()
 {
     // The stroke ends without a release (another item took the mouse): what it painted stays
     // one step.
-    flushDirty();
-    closeStroke();
+    m_raster.flushDirty();
+    m_raster.closeStroke();
 }
 
 void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
@@ -255,7 +251,7 @@ void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
         m_selection.wakeCrawl();
     if (canvas() && m_activeHandle < 0 && m_brush) {
         m_brush->hoverMoveEvent(event);
-        flushDirty();
+        m_raster.flushDirty();
     }
     m_hoverPosition = event->posF();
     m_hovering = true;
@@ -276,8 +272,8 @@ void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
     if (m_brush && canvas()) {
         settleBrushes();
         m_brush->keyPressEvent(event);
-        flushDirty();
-        closeStroke();
+        m_raster.flushDirty();
+        m_raster.closeStroke();
     }
 }
 

@@ -56,8 +56,8 @@ void ZCanvasEditor::onDeleteContent()
         return;
     settleBrushes();
     m_brush->onDeleteSelection();
-    flushDirty();
-    closeStroke();
+    m_raster.flushDirty();
+    m_raster.closeStroke();
 }
 
 bool ZCanvasEditor::enableDelete() const
