@@ -97,7 +97,7 @@ void ZAbstractBrush::tellEditor()
     if (!m_editor || (m_editor->brush() && m_editor->brush() != this))
         return;
     m_editor->brushOutlineChanged();
-    m_editor->setBrushImageColoured(m_imageColoured);
+    m_editor->brushSet().setImageColoured(m_imageColoured);
 }
 
 void ZAbstractBrush::repaintEditor()

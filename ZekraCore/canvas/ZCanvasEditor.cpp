@@ -2,12 +2,7 @@
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
-#include "canvas/ZEraserBrush.h"
-#include "canvas/ZNormalBrush.h"
 #include "canvas/ZSelectRegion.h"
-#include "canvas/ZSmearBrush.h"
-#include "canvas/ZSpongeBrush.h"
-#include "canvas/ZTracingRegion.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
 #include "view/ZExplorer.h"
@@ -42,8 +37,8 @@ QImage transparentRaster(const QSize &size)
 } // namespace
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
-    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_raster(this), m_selection(this),
-      m_outline(&m_selection)
+    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_raster(this),
+      m_selection(this), m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
@@ -59,17 +54,9 @@ ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 
-    m_brushes.append(new ZNormalBrush(this));
-    m_brushes.append(new ZEraserBrush(this));
-    m_brushes.append(new ZSmearBrush(this));
-    m_brushes.append(new ZSpongeBrush(this, true));
-    m_brushes.append(new ZSelectRegion(this));
-    m_brushes.append(new ZTracingRegion(this));
-    for (ZAbstractBrush *brush : qAsConst(m_brushes))
-        connect(brush, &ZAbstractBrush::penChanged, this, &ZCanvasEditor::onBrushPenChanged);
-    m_brush = m_brushes.first();
-    m_brushImageColoured = m_brush->isImageColoured();
-    m_shown = currentPen();
+    m_brushSet.makeBrushes();
+    connect(&m_brushSet, &ZCanvasBrushSet::shownPenChanged, this,
+            &ZCanvasEditor::onShownPenChanged);
     s_instance = this;
 }
 
@@ -78,16 +65,14 @@ ZCanvasEditor::~ZCanvasEditor()
     if (s_instance == this)
         s_instance = nullptr;
     // A change still waiting for its region is made and kept as its step.
-    settleBrushes();
+    m_brushSet.settle();
     m_raster.closeStroke();
     disconnect(m_bbxConnection);
     m_selection.disconnect(this);
     m_outline.disconnect(this);
     m_previewCanvas.clear();
-    m_brush = nullptr;
-    const QList<ZAbstractBrush *> brushes = m_brushes;
-    m_brushes.clear();
-    qDeleteAll(brushes);
+    m_brushSet.disconnect(this);
+    m_brushSet.deleteBrushes();
 }
 
 ZCanvasEditor *ZCanvasEditor::instance()
@@ -102,7 +87,7 @@ int ZCanvasEditor::controlSize()
 
 QObject *ZCanvasEditor::brushObject() const
 {
-    return m_brush;
+    return brush();
 }
 
 ZCanvas *ZCanvasEditor::canvas() const
@@ -144,14 +129,6 @@ QPointF ZCanvasEditor::mapFromCanvas(const QPointF &point) const
     return mapFromItem(c, point);
 }
 
-void ZCanvasEditor::settleBrushes()
-{
-    if (m_previewCanvas)
-        return;
-    for (ZAbstractBrush *brush : qAsConst(m_brushes))
-        brush->settle();
-}
-
 bool ZCanvasEditor::canEdit(int x, int y) const
 {
     ZCanvas *c = canvas();
@@ -164,7 +141,7 @@ bool ZCanvasEditor::canEdit(int x, int y) const
 QPainterPath ZCanvasEditor::brushOutline() const
 {
     // Asked of the brush when drawn: the brush traces its picture the first time.
-    return m_brush ? m_brush->outline() : QPainterPath();
+    return brush() ? brush()->outline() : QPainterPath();
 }
 
 void ZCanvasEditor::brushOutlineChanged()
@@ -175,7 +152,7 @@ void ZCanvasEditor::brushOutlineChanged()
 
 QImage ZCanvasEditor::makeDabImage(bool useFlow, bool jitter)
 {
-    return m_brush ? ::makeDabImage(m_brush, m_color, useFlow, jitter) : QImage();
+    return brush() ? ::makeDabImage(brush(), m_color, useFlow, jitter) : QImage();
 }
 
 void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
@@ -201,186 +178,164 @@ void ZCanvasEditor::setColor(const QColor &color)
 
 QUrl ZCanvasEditor::source() const
 {
-    return m_brush ? m_brush->source() : QUrl();
+    return brush() ? brush()->source() : QUrl();
 }
 
 void ZCanvasEditor::setSource(const QUrl &source)
 {
-    if (m_brush && source != m_brush->source())
-        m_brush->setSource(source);
+    if (brush() && source != brush()->source())
+        brush()->setSource(source);
 }
 
 double ZCanvasEditor::span() const
 {
-    return m_brush ? m_brush->span() : 0;
+    return brush() ? brush()->span() : 0;
 }
 
 void ZCanvasEditor::setSpan(double span)
 {
-    if (m_brush && span != m_brush->span())
-        m_brush->setSpan(span);
+    if (brush() && span != brush()->span())
+        brush()->setSpan(span);
 }
 
 int ZCanvasEditor::brushSize() const
 {
-    return m_brush ? m_brush->brushSize() : 0;
+    return brush() ? brush()->brushSize() : 0;
 }
 
 void ZCanvasEditor::setBrushSize(int size)
 {
-    if (m_brush)
-        m_brush->setBrushSize(std::clamp(size, 1, 200));
+    if (brush())
+        brush()->setBrushSize(std::clamp(size, 1, 200));
 }
 
 int ZCanvasEditor::flow() const
 {
-    return m_brush ? m_brush->flow() : 0;
+    return brush() ? brush()->flow() : 0;
 }
 
 void ZCanvasEditor::setFlow(int flow)
 {
-    if (m_brush)
-        m_brush->setFlow(std::clamp(flow, 1, 100));
+    if (brush())
+        brush()->setFlow(std::clamp(flow, 1, 100));
 }
 
 int ZCanvasEditor::angle() const
 {
-    return m_brush ? m_brush->angle() : 0;
+    return brush() ? brush()->angle() : 0;
 }
 
 void ZCanvasEditor::setAngle(int angle)
 {
-    if (m_brush)
-        m_brush->setAngle(angle);
+    if (brush())
+        brush()->setAngle(angle);
 }
 
 int ZCanvasEditor::sizeOffset() const
 {
-    return m_brush ? m_brush->sizeOffset() : 0;
+    return brush() ? brush()->sizeOffset() : 0;
 }
 
 void ZCanvasEditor::setSizeOffset(int value)
 {
-    if (m_brush)
-        m_brush->setSizeOffset(value);
+    if (brush())
+        brush()->setSizeOffset(value);
 }
 
 int ZCanvasEditor::angleOffset() const
 {
-    return m_brush ? m_brush->angleOffset() : 0;
+    return brush() ? brush()->angleOffset() : 0;
 }
 
 void ZCanvasEditor::setAngleOffset(int value)
 {
-    if (m_brush)
-        m_brush->setAngleOffset(value);
+    if (brush())
+        brush()->setAngleOffset(value);
 }
 
 int ZCanvasEditor::flowOffset() const
 {
-    return m_brush ? m_brush->flowOffset() : 0;
+    return brush() ? brush()->flowOffset() : 0;
 }
 
 void ZCanvasEditor::setFlowOffset(int value)
 {
-    if (m_brush)
-        m_brush->setFlowOffset(value);
+    if (brush())
+        brush()->setFlowOffset(value);
 }
 
 int ZCanvasEditor::posOffset() const
 {
-    return m_brush ? m_brush->posOffset() : 0;
+    return brush() ? brush()->posOffset() : 0;
 }
 
 void ZCanvasEditor::setPosOffset(int value)
 {
-    if (m_brush)
-        m_brush->setPosOffset(std::clamp(value, 0, 1000));
+    if (brush())
+        brush()->setPosOffset(std::clamp(value, 0, 1000));
 }
 
 int ZCanvasEditor::hueOffset() const
 {
-    return m_brush ? m_brush->hueOffset() : 0;
+    return brush() ? brush()->hueOffset() : 0;
 }
 
 void ZCanvasEditor::setHueOffset(int value)
 {
-    if (m_brush)
-        m_brush->setHueOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setHueOffset(std::clamp(value, 0, 100));
 }
 
 int ZCanvasEditor::satOffset() const
 {
-    return m_brush ? m_brush->satOffset() : 0;
+    return brush() ? brush()->satOffset() : 0;
 }
 
 void ZCanvasEditor::setSatOffset(int value)
 {
-    if (m_brush)
-        m_brush->setSatOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setSatOffset(std::clamp(value, 0, 100));
 }
 
 int ZCanvasEditor::valueOffset() const
 {
-    return m_brush ? m_brush->valueOffset() : 0;
+    return brush() ? brush()->valueOffset() : 0;
 }
 
 void ZCanvasEditor::setValueOffset(int value)
 {
-    if (m_brush)
-        m_brush->setValueOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setValueOffset(std::clamp(value, 0, 100));
 }
 
-ZCanvasEditor::ShownPen ZCanvasEditor::currentPen() const
+void ZCanvasEditor::onShownPenChanged(int values)
 {
-    ShownPen pen;
-    pen.source = source();
-    pen.span = span();
-    pen.brushSize = brushSize();
-    pen.flow = flow();
-    pen.angle = angle();
-    pen.sizeOffset = sizeOffset();
-    pen.angleOffset = angleOffset();
-    pen.flowOffset = flowOffset();
-    pen.posOffset = posOffset();
-    pen.hueOffset = hueOffset();
-    pen.satOffset = satOffset();
-    pen.valueOffset = valueOffset();
-    return pen;
-}
-
-void ZCanvasEditor::onBrushPenChanged()
-{
-    if (sender() != m_brush)
-        return;
-    const ShownPen old = m_shown;
-    const ShownPen now = currentPen();
-    m_shown = now;
-    if (old.source != now.source)
+    using Set = ZCanvasBrushSet;
+    if (values & Set::Source)
         emit sourceChanged();
-    if (old.span != now.span)
+    if (values & Set::Span)
         emit spanChanged();
-    if (old.brushSize != now.brushSize)
+    if (values & Set::BrushSize)
         emit brushSizeChanged();
-    if (old.flow != now.flow)
+    if (values & Set::Flow)
         emit flowChanged();
-    if (old.angle != now.angle)
+    if (values & Set::Angle)
         emit angleChanged();
-    if (old.sizeOffset != now.sizeOffset)
+    if (values & Set::SizeOffset)
         emit sizeOffsetChanged();
-    if (old.angleOffset != now.angleOffset)
+    if (values & Set::AngleOffset)
         emit angleOffsetChanged();
-    if (old.posOffset != now.posOffset)
+    if (values & Set::PosOffset)
         emit posOffsetChanged();
-    if (old.flowOffset != now.flowOffset)
+    if (values & Set::FlowOffset)
         emit flowOffsetChanged();
-    if (old.hueOffset != now.hueOffset)
+    if (values & Set::HueOffset)
         emit hueOffsetChanged();
-    if (old.satOffset != now.satOffset)
+    if (values & Set::SatOffset)
         emit satOffsetChanged();
-    if (old.valueOffset != now.valueOffset)
+    if (values & Set::ValueOffset)
         emit valueOffsetChanged();
-    if (old.brushSize != now.brushSize || old.angle != now.angle || old.source != now.source)
+    if (values & (Set::BrushSize | Set::Angle | Set::Source))
         update();
 }
 
@@ -396,42 +351,42 @@ void ZCanvasEditor::setClamped(int &member, int value, int low, int high,
 
 void ZCanvasEditor::setMattingChanel(int value)
 {
-    setClamped(m_mattingChanel, value, 0, 5, &ZCanvasEditor::mattingChanelChanged);
+    setClamped(m_matting.chanel, value, 0, 5, &ZCanvasEditor::mattingChanelChanged);
 }
 
 void ZCanvasEditor::setMattingHueTol(int value)
 {
-    setClamped(m_mattingHueTol, value, 0, 100, &ZCanvasEditor::mattingHueTolChanged);
+    setClamped(m_matting.hueTol, value, 0, 100, &ZCanvasEditor::mattingHueTolChanged);
 }
 
 void ZCanvasEditor::setMattingSatTol(int value)
 {
-    setClamped(m_mattingSatTol, value, 0, 100, &ZCanvasEditor::mattingSatTolChanged);
+    setClamped(m_matting.satTol, value, 0, 100, &ZCanvasEditor::mattingSatTolChanged);
 }
 
 void ZCanvasEditor::setMattingValTol(int value)
 {
-    setClamped(m_mattingValTol, value, 0, 100, &ZCanvasEditor::mattingValTolChanged);
+    setClamped(m_matting.valTol, value, 0, 100, &ZCanvasEditor::mattingValTolChanged);
 }
 
 void ZCanvasEditor::setMattingRedTol(int value)
 {
-    setClamped(m_mattingRedTol, value, 0, 100, &ZCanvasEditor::mattingRedTolChanged);
+    setClamped(m_matting.redTol, value, 0, 100, &ZCanvasEditor::mattingRedTolChanged);
 }
 
 void ZCanvasEditor::setMattingGreenTol(int value)
 {
-    setClamped(m_mattingGreenTol, value, 0, 100, &ZCanvasEditor::mattingGreenTolChanged);
+    setClamped(m_matting.greenTol, value, 0, 100, &ZCanvasEditor::mattingGreenTolChanged);
 }
 
 void ZCanvasEditor::setMattingBlueTol(int value)
 {
-    setClamped(m_mattingBlueTol, value, 0, 100, &ZCanvasEditor::mattingBlueTolChanged);
+    setClamped(m_matting.blueTol, value, 0, 100, &ZCanvasEditor::mattingBlueTolChanged);
 }
 
 void ZCanvasEditor::setTracingTol(int value)
 {
-    setClamped(m_tracingTol, value, 0, 100, &ZCanvasEditor::tracingTolChanged);
+    setClamped(m_matting.tracingTol, value, 0, 100, &ZCanvasEditor::tracingTolChanged);
 }
 
 void ZCanvasEditor::setFillColor(const QColor &color)
@@ -454,9 +409,9 @@ void ZCanvasEditor::setIsMobileVersion(int ctrlSize)
 QImage ZCanvasEditor::brushPreview()
 {
     const QImage blank = transparentRaster(QSize(PreviewWidth, PreviewHeight));
-    if (!m_brush)
+    if (!brush())
         return blank;
-    settleBrushes();
+    m_brushSet.settle();
     m_raster.closeStroke();
 
     auto *preview = new ZCanvas(nullptr);
@@ -509,17 +464,14 @@ void ZCanvasEditor::ensureCanvasFile(ZCanvas *c)
 
 void ZCanvasEditor::updateRegionHeap()
 {
-    for (ZAbstractBrush *brush : qAsConst(m_brushes)) {
-        if (auto *region = qobject_cast<ZTracingRegion *>(brush))
-            region->setHeapKept(brush == m_brush && canvas());
-    }
+    m_brushSet.keepRegionHeap(canvas());
 }
 
 void ZCanvasEditor::onTargetChanged()
 {
     // A release still waiting for its region belongs to the canvas left: its region is
     // dropped now, and its step with it, rather than arriving on the new canvas.
-    settleBrushes();
+    m_brushSet.settle();
     m_raster.closeStroke();
     disconnect(m_bbxConnection);
     m_bbxConnection = QMetaObject::Connection();
@@ -568,7 +520,7 @@ void ZCanvasEditor::onUninstall(ZExplorer *view)
 {
     // A release still waiting for its region is carried out while the raster is loaded: it
     // would find nothing to change once the raster is released.
-    settleBrushes();
+    m_brushSet.settle();
     m_raster.flushDirty();
     m_raster.closeStroke();
     m_hovering = false;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "canvas/ZCanvasBrushSet.h"
 #include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZCanvasSelection.h"
-#include "canvas/ZModifyCanvasRasterCommand.h"
 #include "canvas/ZSelectionOutline.h"
 #include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
@@ -16,11 +16,9 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
-#include <QTransform>
 #include <QUrl>
 
 #include <atomic>
-#include <memory>
 
 class QHoverEvent;
 class QKeyEvent;
@@ -30,20 +28,24 @@ class QTouchEvent;
 class ZAbstractBrush;
 class ZCanvas;
 class ZExplorer;
-class ZPixelSelection;
 
-// The on-page editor of a raster canvas, with the tool name "Canvas Editor". It holds one
-// brush or region tool per editing mode, forwards the page view's input to the brush of the
-// current mode, keeps the paint and fill colours, the matting settings and the selection,
-// draws its overlay (canvas frame, selection outline, brush outline) and loads, saves and
-// clears the raster. The brush-parameter properties read and write the current brush.
+// The on-page editor of a raster canvas, with the tool name "Canvas Editor": a page-view tool
+// that keeps the QML interface of the canvas panel (the paint and fill colours, the matting
+// settings, the editing mode and the current brush's parameters) and passes the work on to
+// objects of their own:
+// - brushSet(): the brushes and region tools, the one of the current mode, and the pen values
+//   its properties show (the brush-parameter properties read and write the current brush);
+// - rasterHistory(): what the brushes and operations change in the raster, each stroke or
+//   operation one history step, and the dirty rectangle repainted after every event;
+// - canvasSelection() and selectionOutline(): the selection, the outline being drawn and
+//   their marching ants on the overlay.
+// The editor itself forwards the page view's input to the current brush and draws its overlay
+// (canvas frame, selection outline, brush outline).
 //
-// What the brushes paint goes into the edited canvas's raster in place. Before a brush changes
-// pixels it calls aboutToPaint() with the rectangle it is about to change, and afterwards it
-// grows the dirty rectangle (growDirty()); the editor repaints that rectangle after every
-// event. Everything painted from a press to its release (or until the stroke ends otherwise:
-// the editor is uninstalled, the mouse grab is lost, the mode changes) becomes one history
-// step; a stroke that changes no pixel pushes none.
+// What the brushes paint goes into the edited canvas's raster in place. Everything painted
+// from a press to its release (or until the stroke ends otherwise: the editor is uninstalled,
+// the mouse grab is lost, the mode changes) becomes one history step; a stroke that changes no
+// pixel pushes none.
 //
 // Leaving the editor writes a changed raster into a new file (the canvas takes its URL) and
 // releases it; a raster whose write fails stays loaded.
@@ -118,9 +120,9 @@ public:
     // The most recently constructed editor, null once it is destroyed.
     static ZCanvasEditor *instance();
 
-    ZAbstractBrush *brush() const { return m_brush; }
-    // The editor's brushes, in the order normal, eraser, smear, sponge, select, tracing.
-    QList<ZAbstractBrush *> brushes() const { return m_brushes; }
+    ZAbstractBrush *brush() const { return m_brushSet.current(); }
+    // The editor's brushes and region tools, the current one and the pen values shown.
+    ZCanvasBrushSet &brushSet() { return m_brushSet; }
 
     // --- What the brushes work on ---
     // The edited canvas: the private preview canvas while brushPreview() runs, else the target
@@ -142,10 +144,6 @@ public:
     ZCanvasRasterHistory &rasterHistory() { return m_raster; }
     // Whether the brush preview paints: the edited canvas is then the preview's own.
     bool isPreviewing() const { return !m_previewCanvas.isNull(); }
-    // Lets every brush carry out a change of pixels still waiting for a worker's result
-    // (ZAbstractBrush::settle()): done before new input, before the raster changes otherwise
-    // and before the editor leaves its canvas. Nothing while the brush preview paints.
-    void settleBrushes();
     // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
     bool canEdit(int x, int y) const;
 
@@ -153,9 +151,6 @@ public:
     QPainterPath brushOutline() const;
     // The current brush's outline changed: the editor draws it again.
     void brushOutlineChanged();
-    // Set when the current brush picture has more than one colour (it paints its own colours).
-    bool brushImageColoured() const { return m_brushImageColoured; }
-    void setBrushImageColoured(bool coloured) { m_brushImageColoured = coloured; }
 
     // The dab of the current brush in the paint colour (makeDabImage() of ZDabImage.h): useFlow
     // applies the flow, jitter draws the jitter from the brush's generator. Null without brush
@@ -206,21 +201,21 @@ public:
     void setSatOffset(int value);
     int valueOffset() const;
     void setValueOffset(int value);
-    int mattingChanel() const { return m_mattingChanel; }
+    int mattingChanel() const { return m_matting.chanel; }
     void setMattingChanel(int value);
-    int mattingHueTol() const { return m_mattingHueTol; }
+    int mattingHueTol() const { return m_matting.hueTol; }
     void setMattingHueTol(int value);
-    int mattingSatTol() const { return m_mattingSatTol; }
+    int mattingSatTol() const { return m_matting.satTol; }
     void setMattingSatTol(int value);
-    int mattingValTol() const { return m_mattingValTol; }
+    int mattingValTol() const { return m_matting.valTol; }
     void setMattingValTol(int value);
-    int mattingRedTol() const { return m_mattingRedTol; }
+    int mattingRedTol() const { return m_matting.redTol; }
     void setMattingRedTol(int value);
-    int mattingGreenTol() const { return m_mattingGreenTol; }
+    int mattingGreenTol() const { return m_matting.greenTol; }
     void setMattingGreenTol(int value);
-    int mattingBlueTol() const { return m_mattingBlueTol; }
+    int mattingBlueTol() const { return m_matting.blueTol; }
     void setMattingBlueTol(int value);
-    int tracingTol() const { return m_tracingTol; }
+    int tracingTol() const { return m_matting.tracingTol; }
     void setTracingTol(int value);
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);
@@ -340,27 +335,9 @@ protected:
     void touchEvent(QTouchEvent *event) override;
 
 private:
-    // The values of the current brush that the editor's properties show.
-    struct ShownPen
-    {
-        QUrl source;
-        double span = 0;
-        int brushSize = 0;
-        int flow = 0;
-        int angle = 0;
-        int sizeOffset = 0;
-        int angleOffset = 0;
-        int flowOffset = 0;
-        int posOffset = 0;
-        int hueOffset = 0;
-        int satOffset = 0;
-        int valueOffset = 0;
-    };
-
     QObject *brushObject() const;
-    ShownPen currentPen() const;
-    // A brush changed its pen: announces the editor properties whose values differ.
-    void onBrushPenChanged();
+    // The current brush changed its pen: announces the properties whose values differ.
+    void onShownPenChanged(int values);
     void setClamped(int &member, int value, int low, int high, void (ZCanvasEditor::*signal)());
     bool paintsWithBrushOutline() const;
     // Shows toolHint() in the status bar, or takes back the hint shown before when there is
@@ -378,35 +355,37 @@ private:
 
     QColor m_color = QColor(0, 0, 0, 255);
     int m_mode = Normal;
-    int m_mattingChanel = 2;
-    int m_mattingHueTol = 15;
-    int m_mattingSatTol = 15;
-    int m_mattingValTol = 15;
-    int m_mattingRedTol = 15;
-    int m_mattingGreenTol = 15;
-    int m_mattingBlueTol = 15;
-    int m_tracingTol = 80;
+    // The matting channel and tolerances that the region tools read.
+    struct Matting
+    {
+        int chanel = 2;
+        int hueTol = 15;
+        int satTol = 15;
+        int valTol = 15;
+        int redTol = 15;
+        int greenTol = 15;
+        int blueTol = 15;
+        int tracingTol = 80;
+    };
+    Matting m_matting;
     QPointF m_previousPoint;
     QList<QPointF> m_handles;
     QList<QPointF> m_corners;
     int m_activeHandle = -1;
-    bool m_brushImageColoured = false;
     QPointF m_hoverPosition;
     bool m_hovering = false;
     // Whether the status bar shows a hint of this editor.
     bool m_hintShown = false;
     QColor m_fillColor = QColor(0, 0, 0, 255);
-    ZAbstractBrush *m_brush = nullptr;
-    QList<ZAbstractBrush *> m_brushes;
     QPointer<ZCanvas> m_previewCanvas;
     // Set by a whole-overlay update, cleared by the paint that carries it out.
     std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;
     DrawToolMode m_drawToolMode = Rectangle;
     bool m_mobile = false;
-    ShownPen m_shown;
     QPointer<ZCanvas> m_boundCanvas;
     QMetaObject::Connection m_bbxConnection;
+    ZCanvasBrushSet m_brushSet;
     ZCanvasRasterHistory m_raster;
     ZCanvasSelection m_selection;
     ZSelectionOutline m_outline;

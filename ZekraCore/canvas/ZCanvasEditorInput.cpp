@@ -14,27 +14,6 @@
 
 namespace {
 
-// The index in the brush list of the brush each mode paints with; -1 for none.
-int brushIndexForMode(int mode)
-{
-    switch (mode) {
-    case ZCanvasEditor::Normal:
-        return 0;
-    case ZCanvasEditor::Eraser:
-        return 1;
-    case ZCanvasEditor::Smear:
-        return 2;
-    case ZCanvasEditor::Select:
-        return 4;
-    case ZCanvasEditor::MattingPixel:
-    case ZCanvasEditor::MattingShape:
-    case ZCanvasEditor::MattingFill:
-        return 5;
-    default:
-        return -1;
-    }
-}
-
 // The page-view cursor of a mode; CT_COUNT for a mode that keeps the cursor.
 ZExplorer::ZCursorType cursorForMode(int mode)
 {
@@ -116,13 +95,12 @@ bool ZCanvasEditor::paintsWithBrushOutline() const
 
 void ZCanvasEditor::setMode(int mode)
 {
-    if (mode == m_mode || m_brushes.isEmpty())
+    if (mode == m_mode || m_brushSet.brushes().isEmpty())
         return;
     // A stroke belongs to the brush that painted it.
     m_raster.closeStroke();
     m_mode = mode;
-    const int index = brushIndexForMode(mode);
-    m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
+    m_brushSet.choose(mode);
     updateRegionHeap();
     const ZExplorer::ZCursorType cursor = cursorForMode(mode);
     if (cursor != ZExplorer::CT_COUNT && isUsing() && zekraValid())
@@ -131,11 +109,8 @@ void ZCanvasEditor::setMode(int mode)
         if (ZCanvas *c = canvas())
             c->canvas()->setAntialiasing(false);
     }
-    if (paintsWithBrushOutline()) {
-        m_brushImageColoured = m_brush->isImageColoured();
+    if (paintsWithBrushOutline())
         update();
-    }
-    m_shown = currentPen();
     emit sourceChanged();
     emit colorChanged();
     emit spanChanged();
@@ -164,7 +139,7 @@ bool ZCanvasEditor::event(QEvent *event)
             key->key() == Qt::Key_AltGr;
         if (!modifierOnly &&
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            settleBrushes();
+            m_brushSet.settle();
             m_raster.flushDirty();
             m_raster.closeStroke();
         }
@@ -183,15 +158,15 @@ void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
     event->accept();
     // A release still waiting for its region is carried out first: what this press paints
     // comes after it, on the raster and in the history.
-    settleBrushes();
+    m_brushSet.settle();
     // A press without a release in between ends the earlier stroke as its own step.
     m_raster.closeStroke();
     const QPointF mapped = mapToCanvas(event->localPos());
     m_activeHandle = -1;
     m_previousPoint = mapped - c->bbxOnSelf().topLeft();
     if (c->bbxOnSelf().contains(mapped)) {
-        if (m_activeHandle < 0 && m_brush) {
-            m_brush->mousePressEvent(event, 1.0);
+        if (m_activeHandle < 0 && brush()) {
+            brush()->mousePressEvent(event, 1.0);
             m_raster.flushDirty();
         }
     } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
@@ -203,8 +178,8 @@ void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
     m_selection.wakeCrawl();
     if (canvas()) {
-        if (m_activeHandle < 0 && m_brush) {
-            m_brush->mouseMoveEvent(event, 1.0);
+        if (m_activeHandle < 0 && brush()) {
+            brush()->mouseMoveEvent(event, 1.0);
             m_raster.flushDirty();
         }
         // After the brush: it reads the position before the move.
@@ -219,8 +194,8 @@ void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 {
     m_selection.wakeCrawl();
-    if (m_brush) {
-        m_brush->mouseReleaseEvent(event, 1.0);
+    if (brush()) {
+        brush()->mouseReleaseEvent(event, 1.0);
         m_raster.flushDirty();
     }
     m_raster.closeStroke();
@@ -229,8 +204,8 @@ void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
     m_selection.wakeCrawl();
-    if (m_brush) {
-        m_brush->mouseDoubleClickEvent(event);
+    if (brush()) {
+        brush()->mouseDoubleClickEvent(event);
         m_raster.flushDirty();
     }
 }
@@ -249,8 +224,8 @@ void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
     // a pointer that moved is input.
     if (!m_hovering || event->posF() != m_hoverPosition)
         m_selection.wakeCrawl();
-    if (canvas() && m_activeHandle < 0 && m_brush) {
-        m_brush->hoverMoveEvent(event);
+    if (canvas() && m_activeHandle < 0 && brush()) {
+        brush()->hoverMoveEvent(event);
         m_raster.flushDirty();
     }
     m_hoverPosition = event->posF();
@@ -269,9 +244,9 @@ void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
-    if (m_brush && canvas()) {
-        settleBrushes();
-        m_brush->keyPressEvent(event);
+    if (brush() && canvas()) {
+        m_brushSet.settle();
+        brush()->keyPressEvent(event);
         m_raster.flushDirty();
         m_raster.closeStroke();
     }
@@ -283,8 +258,8 @@ void ZCanvasEditor::keyReleaseEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    if (m_brush && canvas())
-        m_brush->keyReleaseEvent(event);
+    if (brush() && canvas())
+        brush()->keyReleaseEvent(event);
 }
 
 void ZCanvasEditor::touchEvent(QTouchEvent *event)

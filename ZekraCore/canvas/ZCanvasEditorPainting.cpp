@@ -33,9 +33,9 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
     }
     painter->restore();
 
-    if (m_brush) {
+    if (brush()) {
         painter->save();
-        m_brush->paint(painter);
+        brush()->paint(painter);
         painter->restore();
     }
     if (paintsWithBrushOutline() && m_hovering)
@@ -47,14 +47,14 @@ void ZCanvasEditor::paintBrushOutline(QPainter *painter)
     const QPainterPath brushOutline = this->brushOutline();
     if (brushOutline.isEmpty())
         return;
-    const QImage image = m_brush->brushImage();
+    const QImage image = brush()->brushImage();
     if (image.isNull() || image.width() == 0)
         return;
     const QPointF at = mapToCanvas(m_hoverPosition);
     QTransform transform;
     transform.translate(at.x(), at.y());
-    transform.rotate(m_brush->angle());
-    const double scale = double(m_brush->brushSize()) / image.width();
+    transform.rotate(brush()->angle());
+    const double scale = double(brush()->brushSize()) / image.width();
     transform.scale(scale, scale);
     transform.translate(-image.width() / 2.0, -image.height() / 2.0);
     QPainterPath outline = brushOutline;

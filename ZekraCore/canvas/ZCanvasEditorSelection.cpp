@@ -2,7 +2,6 @@
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
-#include "canvas/ZSelectRegion.h"
 
 #include <QPolygonF>
 
@@ -52,10 +51,10 @@ void ZCanvasEditor::update(const QRect &rect)
 
 void ZCanvasEditor::onDeleteContent()
 {
-    if (!m_brush)
+    if (!brush())
         return;
-    settleBrushes();
-    m_brush->onDeleteSelection();
+    m_brushSet.settle();
+    brush()->onDeleteSelection();
     m_raster.flushDirty();
     m_raster.closeStroke();
 }
@@ -67,9 +66,6 @@ bool ZCanvasEditor::enableDelete() const
 
 void ZCanvasEditor::dropSelection()
 {
-    for (ZAbstractBrush *brush : qAsConst(m_brushes)) {
-        if (auto *region = qobject_cast<ZSelectRegion *>(brush))
-            region->dropGesture();
-    }
+    m_brushSet.dropGestures();
     m_selection.clear();
 }

@@ -111,7 +111,7 @@ template <typename Change>
 void ZCanvasRasterHistory::recordWholeRaster(const QString &text, Change change)
 {
     ZCanvas *c = m_editor->canvas();
-    m_editor->settleBrushes();
+    m_editor->brushSet().settle();
     closeStroke();
     if (!records()) {
         change();
@@ -128,7 +128,7 @@ void ZCanvasRasterHistory::replaceRaster(const QString &text, const QImage &imag
     ZCanvas *c = m_editor->canvas();
     if (!c || image.isNull() || !ZCanvas::fitsRasterLimits(image.size()))
         return;
-    m_editor->settleBrushes();
+    m_editor->brushSet().settle();
     closeStroke();
     QImage next = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A conversion to the same format shares the data: the raster gets its own.

@@ -109,14 +109,15 @@ private slots:
         ZCanvasEditor editor;
         QCOMPARE(ZCanvasEditor::instance(), &editor);
         QCOMPARE(editor.name(), QStringLiteral("Canvas Editor"));
-        QCOMPARE(editor.brush(), editor.brushes().first());
+        QCOMPARE(editor.brush(), editor.brushSet().brushes().first());
         QSignalSpy modeSpy(&editor, &ZCanvasEditor::modeChanged);
         editor.setMode(ZCanvasEditor::Normal);
         QCOMPARE(modeSpy.count(), 0);
         editor.setMode(mode);
         QCOMPARE(modeSpy.count(), 1);
         QCOMPARE(editor.mode(), mode);
-        QCOMPARE(editor.brush(), brushIndex < 0 ? nullptr : editor.brushes().at(brushIndex));
+        QCOMPARE(editor.brush(),
+                 brushIndex < 0 ? nullptr : editor.brushSet().brushes().at(brushIndex));
     }
 
     // The current mode again sends nothing; a new one sends the fourteen signals of the brush

@@ -216,8 +216,8 @@ private:
                 ZCanvasEditor *e = ZCanvasEditor::instance();
                 if (!e)
                     return true;
-                const auto *tracing = qobject_cast<ZTracingRegion *>(e->brushes().at(5));
-                const auto *select = qobject_cast<ZSelectRegion *>(e->brushes().at(4));
+                const auto *tracing = qobject_cast<ZTracingRegion *>(e->brushSet().brushes().at(5));
+                const auto *select = qobject_cast<ZSelectRegion *>(e->brushSet().brushes().at(4));
                 const auto *magic =
                     select ? dynamic_cast<const ZDrawMagic *>(select->drawTool()) : nullptr;
                 // A step of a fill that came to nothing is taken off on a later turn.
