@@ -251,7 +251,7 @@ ZCanvas *ZAbstractBrush::canvas() const
 
 QPointF ZAbstractBrush::previousPoint() const
 {
-    return m_editor ? m_editor->previousPoint() : QPointF();
+    return m_editor ? m_editor->input().previousPoint() : QPointF();
 }
 
 QPointF ZAbstractBrush::rasterPosition(const QMouseEvent *event) const

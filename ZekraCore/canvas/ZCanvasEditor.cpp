@@ -37,8 +37,8 @@ QImage transparentRaster(const QSize &size)
 } // namespace
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
-    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_raster(this),
-      m_selection(this), m_outline(&m_selection)
+    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_input(this),
+      m_raster(this), m_selection(this), m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
@@ -423,8 +423,8 @@ QImage ZCanvasEditor::brushPreview()
     m_previewCanvas = preview;
 
     const QColor colour = m_color;
-    const QPointF previousPoint = m_previousPoint;
-    const QPointF hoverPosition = m_hoverPosition;
+    const QPointF previousPoint = m_input.previousPoint();
+    const QPointF hoverPosition = m_input.hoverPosition();
     const QRect dirty = m_raster.dirtyRect();
     m_raster.setDirtyRect(QRect());
     m_color = QColor(0, 0, 0, 255);
@@ -440,8 +440,8 @@ QImage ZCanvasEditor::brushPreview()
     m_previewCanvas.clear();
     delete preview;
     m_raster.setDirtyRect(dirty);
-    m_previousPoint = previousPoint;
-    m_hoverPosition = hoverPosition;
+    m_input.setPreviousPoint(previousPoint);
+    m_input.setHoverPosition(hoverPosition);
     m_color = colour;
     return result;
 }
@@ -523,7 +523,7 @@ void ZCanvasEditor::onUninstall(ZExplorer *view)
     m_brushSet.settle();
     m_raster.flushDirty();
     m_raster.closeStroke();
-    m_hovering = false;
+    m_input.leave();
     // The selection ends with the editing of its canvas, and so does the hint of its tool.
     dropSelection();
     ZCanvas *c = qobject_cast<ZCanvas *>(target());

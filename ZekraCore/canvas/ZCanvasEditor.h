@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/ZCanvasBrushSet.h"
+#include "canvas/ZCanvasInput.h"
 #include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZCanvasSelection.h"
 #include "canvas/ZSelectionOutline.h"
@@ -130,10 +131,8 @@ public:
     ZCanvas *canvas() const;
     // The edited canvas's raster to paint into in place; null without canvas or loaded raster.
     QImage *raster() const;
-    // The last mouse position in canvas-local raster coordinates (the position in the canvas
-    // item less the top-left corner of its box). During a move the brushes read the position
-    // before the move.
-    QPointF previousPoint() const { return m_previousPoint; }
+    // The pointer and keys over the editor, and where the pointer was.
+    ZCanvasInput &input() { return m_input; }
     // An event position (editor coordinates) in the canvas item's own coordinates, and in
     // canvas-local raster coordinates.
     QPointF mapToCanvas(const QPointF &point) const;
@@ -147,6 +146,8 @@ public:
     // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
     bool canEdit(int x, int y) const;
 
+    // Whether the current mode's brush outline is drawn at the pointer: Normal, Eraser, Smear.
+    bool paintsWithBrushOutline() const;
     // The outline of the current brush picture in its pixels, drawn at the pointer.
     QPainterPath brushOutline() const;
     // The current brush's outline changed: the editor draws it again.
@@ -339,7 +340,6 @@ private:
     // The current brush changed its pen: announces the properties whose values differ.
     void onShownPenChanged(int values);
     void setClamped(int &member, int value, int low, int high, void (ZCanvasEditor::*signal)());
-    bool paintsWithBrushOutline() const;
     // Shows toolHint() in the status bar, or takes back the hint shown before when there is
     // none; other messages are left alone.
     void showToolHint();
@@ -368,12 +368,8 @@ private:
         int tracingTol = 80;
     };
     Matting m_matting;
-    QPointF m_previousPoint;
     QList<QPointF> m_handles;
     QList<QPointF> m_corners;
-    int m_activeHandle = -1;
-    QPointF m_hoverPosition;
-    bool m_hovering = false;
     // Whether the status bar shows a hint of this editor.
     bool m_hintShown = false;
     QColor m_fillColor = QColor(0, 0, 0, 255);
@@ -386,6 +382,7 @@ private:
     QPointer<ZCanvas> m_boundCanvas;
     QMetaObject::Connection m_bbxConnection;
     ZCanvasBrushSet m_brushSet;
+    ZCanvasInput m_input;
     ZCanvasRasterHistory m_raster;
     ZCanvasSelection m_selection;
     ZSelectionOutline m_outline;

@@ -132,134 +132,49 @@ void ZCanvasEditor::setMode(int mode)
 
 bool ZCanvasEditor::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
-            key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
-            key->key() == Qt::Key_AltGr;
-        if (!modifierOnly &&
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            m_brushSet.settle();
-            m_raster.flushDirty();
-            m_raster.closeStroke();
-        }
-    }
+    if (event->type() == QEvent::ShortcutOverride)
+        m_input.shortcutOverride(static_cast<QKeyEvent *>(event));
     return ZEditor::event(event);
 }
 
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
-    m_selection.wakeCrawl();
-    ZCanvas *c = canvas();
-    if (!c) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    // A release still waiting for its region is carried out first: what this press paints
-    // comes after it, on the raster and in the history.
-    m_brushSet.settle();
-    // A press without a release in between ends the earlier stroke as its own step.
-    m_raster.closeStroke();
-    const QPointF mapped = mapToCanvas(event->localPos());
-    m_activeHandle = -1;
-    m_previousPoint = mapped - c->bbxOnSelf().topLeft();
-    if (c->bbxOnSelf().contains(mapped)) {
-        if (m_activeHandle < 0 && brush()) {
-            brush()->mousePressEvent(event, 1.0);
-            m_raster.flushDirty();
-        }
-    } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
-        selector().setIsUsing(true);
-    }
+    m_input.press(event);
 }
 
 void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
-    m_selection.wakeCrawl();
-    if (canvas()) {
-        if (m_activeHandle < 0 && brush()) {
-            brush()->mouseMoveEvent(event, 1.0);
-            m_raster.flushDirty();
-        }
-        // After the brush: it reads the position before the move.
-        m_previousPoint = mapToCanvasLocal(event->localPos());
-    }
-    m_hoverPosition = event->localPos();
-    m_hovering = true;
-    if (paintsWithBrushOutline())
-        update();
+    m_input.move(event);
 }
 
 void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_selection.wakeCrawl();
-    if (brush()) {
-        brush()->mouseReleaseEvent(event, 1.0);
-        m_raster.flushDirty();
-    }
-    m_raster.closeStroke();
+    m_input.release(event);
 }
 
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_selection.wakeCrawl();
-    if (brush()) {
-        brush()->mouseDoubleClickEvent(event);
-        m_raster.flushDirty();
-    }
+    m_input.doubleClick(event);
 }
 
 void ZCanvasEditor::mouseUngrabEvent()
 {
-    // The stroke ends without a release (another item took the mouse): what it painted stays
-    // one step.
-    m_raster.flushDirty();
-    m_raster.closeStroke();
+    m_input.ungrab();
 }
 
 void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
 {
-    // The window repeats a hover at the pointer's place after frames that moved items; only
-    // a pointer that moved is input.
-    if (!m_hovering || event->posF() != m_hoverPosition)
-        m_selection.wakeCrawl();
-    if (canvas() && m_activeHandle < 0 && brush()) {
-        brush()->hoverMoveEvent(event);
-        m_raster.flushDirty();
-    }
-    m_hoverPosition = event->posF();
-    m_hovering = true;
-    if (paintsWithBrushOutline())
-        update();
+    m_input.hover(event);
 }
 
 void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
 {
-    m_selection.wakeCrawl();
-    // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
-    if (event->key() == Qt::Key_Space ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (brush() && canvas()) {
-        m_brushSet.settle();
-        brush()->keyPressEvent(event);
-        m_raster.flushDirty();
-        m_raster.closeStroke();
-    }
+    m_input.keyPress(event);
 }
 
 void ZCanvasEditor::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space) {
-        event->ignore();
-        return;
-    }
-    if (brush() && canvas())
-        brush()->keyReleaseEvent(event);
+    m_input.keyRelease(event);
 }
 
 void ZCanvasEditor::touchEvent(QTouchEvent *event)

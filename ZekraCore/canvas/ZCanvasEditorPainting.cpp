@@ -38,7 +38,7 @@ void ZCanvasEditor::paintOverlay(QPainter *painter)
         brush()->paint(painter);
         painter->restore();
     }
-    if (paintsWithBrushOutline() && m_hovering)
+    if (paintsWithBrushOutline() && m_input.hovering())
         paintBrushOutline(painter);
 }
 
@@ -50,7 +50,7 @@ void ZCanvasEditor::paintBrushOutline(QPainter *painter)
     const QImage image = brush()->brushImage();
     if (image.isNull() || image.width() == 0)
         return;
-    const QPointF at = mapToCanvas(m_hoverPosition);
+    const QPointF at = mapToCanvas(m_input.hoverPosition());
     QTransform transform;
     transform.translate(at.x(), at.y());
     transform.rotate(brush()->angle());
