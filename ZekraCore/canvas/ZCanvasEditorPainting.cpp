@@ -8,9 +8,6 @@
 #include <QPolygonF>
 #include <QTransform>
 
-#include <algorithm>
-#include <cmath>
-
 void ZCanvasEditor::paint(QPainter *painter)
 {
     m_wholeUpdatePending = false;
