@@ -97,7 +97,7 @@ void ZAbstractBrush::tellEditor()
     if (!m_editor || (m_editor->brush() && m_editor->brush() != this))
         return;
     m_editor->brushOutlineChanged();
-    m_editor->setBrushImageColoured(m_imageColoured);
+    m_editor->brushSet().setImageColoured(m_imageColoured);
 }
 
 void ZAbstractBrush::repaintEditor()
@@ -251,7 +251,7 @@ ZCanvas *ZAbstractBrush::canvas() const
 
 QPointF ZAbstractBrush::previousPoint() const
 {
-    return m_editor ? m_editor->previousPoint() : QPointF();
+    return m_editor ? m_editor->input().previousPoint() : QPointF();
 }
 
 QPointF ZAbstractBrush::rasterPosition(const QMouseEvent *event) const
@@ -263,13 +263,13 @@ void ZAbstractBrush::aboutToPaint(const QRect &rect, const QImage &raster)
 {
     const QRect inside = rect & raster.rect();
     if (m_editor && !inside.isEmpty())
-        m_editor->aboutToPaint(inside);
+        m_editor->rasterHistory().aboutToPaint(inside);
 }
 
 void ZAbstractBrush::growDirty(const QRect &rect)
 {
     if (m_editor)
-        m_editor->growDirty(rect);
+        m_editor->rasterHistory().growDirty(rect);
 }
 
 QImage ZAbstractBrush::makeDab(bool useFlow, bool jitter)

@@ -398,7 +398,7 @@ void ZCanvas::settleEditor()
 {
     ZCanvasEditor *editor = ZCanvasEditor::instance();
     if (editor && editor->canvas() == this)
-        editor->settleBrushes();
+        editor->brushSet().settle();
 }
 
 void ZCanvas::releaseUnlessEdited()

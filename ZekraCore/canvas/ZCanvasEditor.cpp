@@ -2,15 +2,7 @@
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
-#include "canvas/ZEraserBrush.h"
-#include "canvas/ZModifyCanvasRasterCommand.h"
-#include "canvas/ZNormalBrush.h"
-#include "canvas/ZPixelSelection.h"
-#include "canvas/ZRasterStroke.h"
 #include "canvas/ZSelectRegion.h"
-#include "canvas/ZSmearBrush.h"
-#include "canvas/ZSpongeBrush.h"
-#include "canvas/ZTracingRegion.h"
 #include "runtime/Globals.h"
 #include "runtime/ZLogger.h"
 #include "view/ZExplorer.h"
@@ -44,31 +36,27 @@ QImage transparentRaster(const QSize &size)
 
 } // namespace
 
-ZCanvasEditor::ZCanvasEditor(QQuickItem *parent) : ZEditor(QStringLiteral("Canvas Editor"), parent)
+ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
+    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_input(this),
+      m_raster(this), m_selection(this), m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
     connect(this, &ZEditor::targetChanged, this, &ZCanvasEditor::onTargetChanged);
-    connect(&m_regionWatcher, &QFutureWatcher<QPainterPath>::finished, this,
-            &ZCanvasEditor::onFutureFinished);
-    connect(&m_outlineWatcher, &QFutureWatcher<DrawnOutline>::finished, this,
-            &ZCanvasEditor::onOutlineDrawn);
     connect(this, &ZTool::deleteContent, this, &ZCanvasEditor::onDeleteContent);
-    m_timer.setInterval(CrawlInterval);
-    connect(&m_timer, &QTimer::timeout, this, &ZCanvasEditor::onTimer);
+    connect(&m_selection, &ZCanvasSelection::changed, this, [this] { update(); });
+    // Only the outline crawls: the rest of the overlay and its texture stay as they are.
+    connect(&m_selection, &ZCanvasSelection::crawlStep, this, [this] {
+        const QRect strip = selectionStrip();
+        if (!strip.isEmpty())
+            update(strip);
+    });
+    connect(&m_outline, &ZSelectionOutline::changed, this, [this] { update(); });
     setAcceptHoverEvents(true);
     setAcceptedMouseButtons(Qt::AllButtons);
 
-    m_brushes.append(new ZNormalBrush(this));
-    m_brushes.append(new ZEraserBrush(this));
-    m_brushes.append(new ZSmearBrush(this));
-    m_brushes.append(new ZSpongeBrush(this, true));
-    m_brushes.append(new ZSelectRegion(this));
-    m_brushes.append(new ZTracingRegion(this));
-    for (ZAbstractBrush *brush : qAsConst(m_brushes))
-        connect(brush, &ZAbstractBrush::penChanged, this, &ZCanvasEditor::onBrushPenChanged);
-    m_brush = m_brushes.first();
-    m_brushImageColoured = m_brush->isImageColoured();
-    m_shown = currentPen();
+    m_brushSet.makeBrushes();
+    connect(&m_brushSet, &ZCanvasBrushSet::shownPenChanged, this,
+            &ZCanvasEditor::onShownPenChanged);
     s_instance = this;
 }
 
@@ -77,18 +65,14 @@ ZCanvasEditor::~ZCanvasEditor()
     if (s_instance == this)
         s_instance = nullptr;
     // A change still waiting for its region is made and kept as its step.
-    settleBrushes();
-    closeStroke();
-    m_timer.stop();
+    m_brushSet.settle();
+    m_raster.closeStroke();
     disconnect(m_bbxConnection);
-    m_regionWatcher.disconnect(this);
-    m_regionWatcher.waitForFinished();
-    m_outlineWatcher.disconnect(this);
+    m_selection.disconnect(this);
+    m_outline.disconnect(this);
     m_previewCanvas.clear();
-    m_brush = nullptr;
-    const QList<ZAbstractBrush *> brushes = m_brushes;
-    m_brushes.clear();
-    qDeleteAll(brushes);
+    m_brushSet.disconnect(this);
+    m_brushSet.deleteBrushes();
 }
 
 ZCanvasEditor *ZCanvasEditor::instance()
@@ -103,7 +87,7 @@ int ZCanvasEditor::controlSize()
 
 QObject *ZCanvasEditor::brushObject() const
 {
-    return m_brush;
+    return brush();
 }
 
 ZCanvas *ZCanvasEditor::canvas() const
@@ -145,55 +129,19 @@ QPointF ZCanvasEditor::mapFromCanvas(const QPointF &point) const
     return mapFromItem(c, point);
 }
 
-void ZCanvasEditor::settleBrushes()
-{
-    if (m_previewCanvas)
-        return;
-    for (ZAbstractBrush *brush : qAsConst(m_brushes))
-        brush->settle();
-}
-
-void ZCanvasEditor::closeStroke()
-{
-    m_stroking = false;
-    if (!m_stroke)
-        return;
-    // Reset first: finishing pushes a step, and a slot reacting to it must find no stroke.
-    std::unique_ptr<ZRasterStroke> stroke = std::move(m_stroke);
-    stroke->finish();
-}
-
-void ZCanvasEditor::growDirty(const QRect &rect)
-{
-    if (rect.isEmpty())
-        return;
-    m_dirty = m_dirty.isNull() ? rect : m_dirty.united(rect);
-}
-
-void ZCanvasEditor::flushDirty()
-{
-    if (m_dirty.isNull())
-        return;
-    const QRect dirty = m_dirty;
-    m_dirty = QRect();
-    ZCanvas *c = canvas();
-    if (c && c->isRasterLoaded())
-        c->rasterChanged(dirty & c->raster().rect());
-}
-
 bool ZCanvasEditor::canEdit(int x, int y) const
 {
     ZCanvas *c = canvas();
     if (!c)
         return false;
     const QPointF point = mapToCanvas(QPointF(x, y));
-    return c->bbxOnSelf().contains(point) && (!hasSelection() || selectionContains(point));
+    return c->bbxOnSelf().contains(point) && (!hasSelection() || m_selection.contains(point));
 }
 
 QPainterPath ZCanvasEditor::brushOutline() const
 {
     // Asked of the brush when drawn: the brush traces its picture the first time.
-    return m_brush ? m_brush->outline() : QPainterPath();
+    return brush() ? brush()->outline() : QPainterPath();
 }
 
 void ZCanvasEditor::brushOutlineChanged()
@@ -204,28 +152,18 @@ void ZCanvasEditor::brushOutlineChanged()
 
 QImage ZCanvasEditor::makeDabImage(bool useFlow, bool jitter)
 {
-    return m_brush ? ::makeDabImage(m_brush, m_color, useFlow, jitter) : QImage();
+    return brush() ? ::makeDabImage(brush(), m_color, useFlow, jitter) : QImage();
 }
 
 void ZCanvasEditor::setSelection(const QPainterPath &path, bool computeRegion)
 {
-    m_selection = path;
-    m_pixelSelection.reset();
-    m_selectionTraced = false;
-    // A region still being computed belongs to an outline that is no longer the selection.
-    m_awaitingRegion = false;
+    QFuture<QPainterPath> region;
     ZCanvas *c = canvas();
     if (c && computeRegion) {
         const QSize size = c->isRasterLoaded() ? c->raster().size() : rasterSizeOf(c->bbxOnSelf());
-        m_awaitingRegion = true;
-        m_regionWatcher.setFuture(
-            QtConcurrent::run(pathToPixelRegion, path, size.width(), size.height()));
+        region = QtConcurrent::run(pathToPixelRegion, path, size.width(), size.height());
     }
-    if (m_selection.isEmpty())
-        m_timer.stop();
-    else
-        wakeCrawl();
-    update();
+    m_selection.setOutline(path, region);
 }
 
 // --- Properties ---
@@ -240,186 +178,164 @@ void ZCanvasEditor::setColor(const QColor &color)
 
 QUrl ZCanvasEditor::source() const
 {
-    return m_brush ? m_brush->source() : QUrl();
+    return brush() ? brush()->source() : QUrl();
 }
 
 void ZCanvasEditor::setSource(const QUrl &source)
 {
-    if (m_brush && source != m_brush->source())
-        m_brush->setSource(source);
+    if (brush() && source != brush()->source())
+        brush()->setSource(source);
 }
 
 double ZCanvasEditor::span() const
 {
-    return m_brush ? m_brush->span() : 0;
+    return brush() ? brush()->span() : 0;
 }
 
 void ZCanvasEditor::setSpan(double span)
 {
-    if (m_brush && span != m_brush->span())
-        m_brush->setSpan(span);
+    if (brush() && span != brush()->span())
+        brush()->setSpan(span);
 }
 
 int ZCanvasEditor::brushSize() const
 {
-    return m_brush ? m_brush->brushSize() : 0;
+    return brush() ? brush()->brushSize() : 0;
 }
 
 void ZCanvasEditor::setBrushSize(int size)
 {
-    if (m_brush)
-        m_brush->setBrushSize(std::clamp(size, 1, 200));
+    if (brush())
+        brush()->setBrushSize(std::clamp(size, 1, 200));
 }
 
 int ZCanvasEditor::flow() const
 {
-    return m_brush ? m_brush->flow() : 0;
+    return brush() ? brush()->flow() : 0;
 }
 
 void ZCanvasEditor::setFlow(int flow)
 {
-    if (m_brush)
-        m_brush->setFlow(std::clamp(flow, 1, 100));
+    if (brush())
+        brush()->setFlow(std::clamp(flow, 1, 100));
 }
 
 int ZCanvasEditor::angle() const
 {
-    return m_brush ? m_brush->angle() : 0;
+    return brush() ? brush()->angle() : 0;
 }
 
 void ZCanvasEditor::setAngle(int angle)
 {
-    if (m_brush)
-        m_brush->setAngle(angle);
+    if (brush())
+        brush()->setAngle(angle);
 }
 
 int ZCanvasEditor::sizeOffset() const
 {
-    return m_brush ? m_brush->sizeOffset() : 0;
+    return brush() ? brush()->sizeOffset() : 0;
 }
 
 void ZCanvasEditor::setSizeOffset(int value)
 {
-    if (m_brush)
-        m_brush->setSizeOffset(value);
+    if (brush())
+        brush()->setSizeOffset(value);
 }
 
 int ZCanvasEditor::angleOffset() const
 {
-    return m_brush ? m_brush->angleOffset() : 0;
+    return brush() ? brush()->angleOffset() : 0;
 }
 
 void ZCanvasEditor::setAngleOffset(int value)
 {
-    if (m_brush)
-        m_brush->setAngleOffset(value);
+    if (brush())
+        brush()->setAngleOffset(value);
 }
 
 int ZCanvasEditor::flowOffset() const
 {
-    return m_brush ? m_brush->flowOffset() : 0;
+    return brush() ? brush()->flowOffset() : 0;
 }
 
 void ZCanvasEditor::setFlowOffset(int value)
 {
-    if (m_brush)
-        m_brush->setFlowOffset(value);
+    if (brush())
+        brush()->setFlowOffset(value);
 }
 
 int ZCanvasEditor::posOffset() const
 {
-    return m_brush ? m_brush->posOffset() : 0;
+    return brush() ? brush()->posOffset() : 0;
 }
 
 void ZCanvasEditor::setPosOffset(int value)
 {
-    if (m_brush)
-        m_brush->setPosOffset(std::clamp(value, 0, 1000));
+    if (brush())
+        brush()->setPosOffset(std::clamp(value, 0, 1000));
 }
 
 int ZCanvasEditor::hueOffset() const
 {
-    return m_brush ? m_brush->hueOffset() : 0;
+    return brush() ? brush()->hueOffset() : 0;
 }
 
 void ZCanvasEditor::setHueOffset(int value)
 {
-    if (m_brush)
-        m_brush->setHueOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setHueOffset(std::clamp(value, 0, 100));
 }
 
 int ZCanvasEditor::satOffset() const
 {
-    return m_brush ? m_brush->satOffset() : 0;
+    return brush() ? brush()->satOffset() : 0;
 }
 
 void ZCanvasEditor::setSatOffset(int value)
 {
-    if (m_brush)
-        m_brush->setSatOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setSatOffset(std::clamp(value, 0, 100));
 }
 
 int ZCanvasEditor::valueOffset() const
 {
-    return m_brush ? m_brush->valueOffset() : 0;
+    return brush() ? brush()->valueOffset() : 0;
 }
 
 void ZCanvasEditor::setValueOffset(int value)
 {
-    if (m_brush)
-        m_brush->setValueOffset(std::clamp(value, 0, 100));
+    if (brush())
+        brush()->setValueOffset(std::clamp(value, 0, 100));
 }
 
-ZCanvasEditor::ShownPen ZCanvasEditor::currentPen() const
+void ZCanvasEditor::onShownPenChanged(int values)
 {
-    ShownPen pen;
-    pen.source = source();
-    pen.span = span();
-    pen.brushSize = brushSize();
-    pen.flow = flow();
-    pen.angle = angle();
-    pen.sizeOffset = sizeOffset();
-    pen.angleOffset = angleOffset();
-    pen.flowOffset = flowOffset();
-    pen.posOffset = posOffset();
-    pen.hueOffset = hueOffset();
-    pen.satOffset = satOffset();
-    pen.valueOffset = valueOffset();
-    return pen;
-}
-
-void ZCanvasEditor::onBrushPenChanged()
-{
-    if (sender() != m_brush)
-        return;
-    const ShownPen old = m_shown;
-    const ShownPen now = currentPen();
-    m_shown = now;
-    if (old.source != now.source)
+    using Set = ZCanvasBrushSet;
+    if (values & Set::Source)
         emit sourceChanged();
-    if (old.span != now.span)
+    if (values & Set::Span)
         emit spanChanged();
-    if (old.brushSize != now.brushSize)
+    if (values & Set::BrushSize)
         emit brushSizeChanged();
-    if (old.flow != now.flow)
+    if (values & Set::Flow)
         emit flowChanged();
-    if (old.angle != now.angle)
+    if (values & Set::Angle)
         emit angleChanged();
-    if (old.sizeOffset != now.sizeOffset)
+    if (values & Set::SizeOffset)
         emit sizeOffsetChanged();
-    if (old.angleOffset != now.angleOffset)
+    if (values & Set::AngleOffset)
         emit angleOffsetChanged();
-    if (old.posOffset != now.posOffset)
+    if (values & Set::PosOffset)
         emit posOffsetChanged();
-    if (old.flowOffset != now.flowOffset)
+    if (values & Set::FlowOffset)
         emit flowOffsetChanged();
-    if (old.hueOffset != now.hueOffset)
+    if (values & Set::HueOffset)
         emit hueOffsetChanged();
-    if (old.satOffset != now.satOffset)
+    if (values & Set::SatOffset)
         emit satOffsetChanged();
-    if (old.valueOffset != now.valueOffset)
+    if (values & Set::ValueOffset)
         emit valueOffsetChanged();
-    if (old.brushSize != now.brushSize || old.angle != now.angle || old.source != now.source)
+    if (values & (Set::BrushSize | Set::Angle | Set::Source))
         update();
 }
 
@@ -435,42 +351,42 @@ void ZCanvasEditor::setClamped(int &member, int value, int low, int high,
 
 void ZCanvasEditor::setMattingChanel(int value)
 {
-    setClamped(m_mattingChanel, value, 0, 5, &ZCanvasEditor::mattingChanelChanged);
+    setClamped(m_matting.chanel, value, 0, 5, &ZCanvasEditor::mattingChanelChanged);
 }
 
 void ZCanvasEditor::setMattingHueTol(int value)
 {
-    setClamped(m_mattingHueTol, value, 0, 100, &ZCanvasEditor::mattingHueTolChanged);
+    setClamped(m_matting.hueTol, value, 0, 100, &ZCanvasEditor::mattingHueTolChanged);
 }
 
 void ZCanvasEditor::setMattingSatTol(int value)
 {
-    setClamped(m_mattingSatTol, value, 0, 100, &ZCanvasEditor::mattingSatTolChanged);
+    setClamped(m_matting.satTol, value, 0, 100, &ZCanvasEditor::mattingSatTolChanged);
 }
 
 void ZCanvasEditor::setMattingValTol(int value)
 {
-    setClamped(m_mattingValTol, value, 0, 100, &ZCanvasEditor::mattingValTolChanged);
+    setClamped(m_matting.valTol, value, 0, 100, &ZCanvasEditor::mattingValTolChanged);
 }
 
 void ZCanvasEditor::setMattingRedTol(int value)
 {
-    setClamped(m_mattingRedTol, value, 0, 100, &ZCanvasEditor::mattingRedTolChanged);
+    setClamped(m_matting.redTol, value, 0, 100, &ZCanvasEditor::mattingRedTolChanged);
 }
 
 void ZCanvasEditor::setMattingGreenTol(int value)
 {
-    setClamped(m_mattingGreenTol, value, 0, 100, &ZCanvasEditor::mattingGreenTolChanged);
+    setClamped(m_matting.greenTol, value, 0, 100, &ZCanvasEditor::mattingGreenTolChanged);
 }
 
 void ZCanvasEditor::setMattingBlueTol(int value)
 {
-    setClamped(m_mattingBlueTol, value, 0, 100, &ZCanvasEditor::mattingBlueTolChanged);
+    setClamped(m_matting.blueTol, value, 0, 100, &ZCanvasEditor::mattingBlueTolChanged);
 }
 
 void ZCanvasEditor::setTracingTol(int value)
 {
-    setClamped(m_tracingTol, value, 0, 100, &ZCanvasEditor::tracingTolChanged);
+    setClamped(m_matting.tracingTol, value, 0, 100, &ZCanvasEditor::tracingTolChanged);
 }
 
 void ZCanvasEditor::setFillColor(const QColor &color)
@@ -493,10 +409,10 @@ void ZCanvasEditor::setIsMobileVersion(int ctrlSize)
 QImage ZCanvasEditor::brushPreview()
 {
     const QImage blank = transparentRaster(QSize(PreviewWidth, PreviewHeight));
-    if (!m_brush)
+    if (!brush())
         return blank;
-    settleBrushes();
-    closeStroke();
+    m_brushSet.settle();
+    m_raster.closeStroke();
 
     auto *preview = new ZCanvas(nullptr);
     preview->raster() = blank;
@@ -507,10 +423,10 @@ QImage ZCanvasEditor::brushPreview()
     m_previewCanvas = preview;
 
     const QColor colour = m_color;
-    const QPointF previousPoint = m_previousPoint;
-    const QPointF hoverPosition = m_hoverPosition;
-    const QRect dirty = m_dirty;
-    m_dirty = QRect();
+    const QPointF previousPoint = m_input.previousPoint();
+    const QPointF hoverPosition = m_input.hoverPosition();
+    const QRect dirty = m_raster.dirtyRect();
+    m_raster.setDirtyRect(QRect());
     m_color = QColor(0, 0, 0, 255);
 
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 35), Qt::LeftButton, Qt::LeftButton,
@@ -523,10 +439,9 @@ QImage ZCanvasEditor::brushPreview()
     QImage result = preview->isRasterLoaded() ? preview->raster().copy() : blank;
     m_previewCanvas.clear();
     delete preview;
-    m_stroking = false;
-    m_dirty = dirty;
-    m_previousPoint = previousPoint;
-    m_hoverPosition = hoverPosition;
+    m_raster.setDirtyRect(dirty);
+    m_input.setPreviousPoint(previousPoint);
+    m_input.setHoverPosition(hoverPosition);
     m_color = colour;
     return result;
 }
@@ -549,18 +464,15 @@ void ZCanvasEditor::ensureCanvasFile(ZCanvas *c)
 
 void ZCanvasEditor::updateRegionHeap()
 {
-    for (ZAbstractBrush *brush : qAsConst(m_brushes)) {
-        if (auto *region = qobject_cast<ZTracingRegion *>(brush))
-            region->setHeapKept(brush == m_brush && canvas());
-    }
+    m_brushSet.keepRegionHeap(canvas());
 }
 
 void ZCanvasEditor::onTargetChanged()
 {
     // A release still waiting for its region belongs to the canvas left: its region is
     // dropped now, and its step with it, rather than arriving on the new canvas.
-    settleBrushes();
-    closeStroke();
+    m_brushSet.settle();
+    m_raster.closeStroke();
     disconnect(m_bbxConnection);
     m_bbxConnection = QMetaObject::Connection();
     ZCanvas *old = m_boundCanvas;
@@ -608,10 +520,10 @@ void ZCanvasEditor::onUninstall(ZExplorer *view)
 {
     // A release still waiting for its region is carried out while the raster is loaded: it
     // would find nothing to change once the raster is released.
-    settleBrushes();
-    flushDirty();
-    closeStroke();
-    m_hovering = false;
+    m_brushSet.settle();
+    m_raster.flushDirty();
+    m_raster.closeStroke();
+    m_input.leave();
     // The selection ends with the editing of its canvas, and so does the hint of its tool.
     dropSelection();
     ZCanvas *c = qobject_cast<ZCanvas *>(target());

@@ -1,12 +1,14 @@
 #pragma once
 
-#include "canvas/ZModifyCanvasRasterCommand.h"
+#include "canvas/ZCanvasBrushSet.h"
+#include "canvas/ZCanvasInput.h"
+#include "canvas/ZCanvasRasterHistory.h"
+#include "canvas/ZCanvasSelection.h"
+#include "canvas/ZSelectionOutline.h"
 #include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
-#include <QElapsedTimer>
-#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QMetaObject>
@@ -15,12 +17,9 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRect>
-#include <QTimer>
-#include <QTransform>
 #include <QUrl>
 
 #include <atomic>
-#include <memory>
 
 class QHoverEvent;
 class QKeyEvent;
@@ -30,21 +29,24 @@ class QTouchEvent;
 class ZAbstractBrush;
 class ZCanvas;
 class ZExplorer;
-class ZPixelSelection;
-class ZRasterStroke;
 
-// The on-page editor of a raster canvas, with the tool name "Canvas Editor". It holds one
-// brush or region tool per editing mode, forwards the page view's input to the brush of the
-// current mode, keeps the paint and fill colours, the matting settings and the selection,
-// draws its overlay (canvas frame, selection outline, brush outline) and loads, saves and
-// clears the raster. The brush-parameter properties read and write the current brush.
+// The on-page editor of a raster canvas, with the tool name "Canvas Editor": a page-view tool
+// that keeps the QML interface of the canvas panel (the paint and fill colours, the matting
+// settings, the editing mode and the current brush's parameters) and passes the work on to
+// objects of their own:
+// - brushSet(): the brushes and region tools, the one of the current mode, and the pen values
+//   its properties show (the brush-parameter properties read and write the current brush);
+// - rasterHistory(): what the brushes and operations change in the raster, each stroke or
+//   operation one history step, and the dirty rectangle repainted after every event;
+// - canvasSelection() and selectionOutline(): the selection, the outline being drawn and
+//   their marching ants on the overlay.
+// The editor itself forwards the page view's input to the current brush and draws its overlay
+// (canvas frame, selection outline, brush outline).
 //
-// What the brushes paint goes into the edited canvas's raster in place. Before a brush changes
-// pixels it calls aboutToPaint() with the rectangle it is about to change, and afterwards it
-// grows the dirty rectangle (growDirty()); the editor repaints that rectangle after every
-// event. Everything painted from a press to its release (or until the stroke ends otherwise:
-// the editor is uninstalled, the mouse grab is lost, the mode changes) becomes one history
-// step; a stroke that changes no pixel pushes none.
+// What the brushes paint goes into the edited canvas's raster in place. Everything painted
+// from a press to its release (or until the stroke ends otherwise: the editor is uninstalled,
+// the mouse grab is lost, the mode changes) becomes one history step; a stroke that changes no
+// pixel pushes none.
 //
 // Leaving the editor writes a changed raster into a new file (the canvas takes its URL) and
 // releases it; a raster whose write fails stays loaded.
@@ -110,11 +112,6 @@ public:
     // The size of the sample stroke that brushPreview() renders.
     static constexpr int PreviewWidth = 200;
     static constexpr int PreviewHeight = 70;
-    // The interval of the selection outline's crawl, in milliseconds.
-    static constexpr int CrawlInterval = 100;
-    // How long the outline crawls after the last input to the editor or change of the
-    // selection, in milliseconds; then it holds still until the next one.
-    static constexpr int CrawlHold = 3000;
 
     explicit ZCanvasEditor(QQuickItem *parent = nullptr);
     // Closes an open stroke, waits for a running region task and deletes the brushes;
@@ -124,9 +121,9 @@ public:
     // The most recently constructed editor, null once it is destroyed.
     static ZCanvasEditor *instance();
 
-    ZAbstractBrush *brush() const { return m_brush; }
-    // The editor's brushes, in the order normal, eraser, smear, sponge, select, tracing.
-    QList<ZAbstractBrush *> brushes() const { return m_brushes; }
+    ZAbstractBrush *brush() const { return m_brushSet.current(); }
+    // The editor's brushes and region tools, the current one and the pen values shown.
+    ZCanvasBrushSet &brushSet() { return m_brushSet; }
 
     // --- What the brushes work on ---
     // The edited canvas: the private preview canvas while brushPreview() runs, else the target
@@ -134,49 +131,27 @@ public:
     ZCanvas *canvas() const;
     // The edited canvas's raster to paint into in place; null without canvas or loaded raster.
     QImage *raster() const;
-    // The last mouse position in canvas-local raster coordinates (the position in the canvas
-    // item less the top-left corner of its box). During a move the brushes read the position
-    // before the move.
-    QPointF previousPoint() const { return m_previousPoint; }
+    // The pointer and keys over the editor, and where the pointer was.
+    ZCanvasInput &input() { return m_input; }
     // An event position (editor coordinates) in the canvas item's own coordinates, and in
     // canvas-local raster coordinates.
     QPointF mapToCanvas(const QPointF &point) const;
     QPointF mapToCanvasLocal(const QPointF &point) const;
     QPointF mapFromCanvas(const QPointF &point) const;
-    // Records the pixels inside rect (raster coordinates) before a brush changes them, into the
-    // stroke under way (a stroke starts at its first call). Nothing for the preview canvas.
-    void aboutToPaint(const QRect &rect);
-    // Writes the after pixels of changes a brush worked out beforehand (one tile of the
-    // stroke's grid each, before pixels as the raster's are now) into the raster, records them
-    // into the stroke under way without copying or comparing their tiles again, and grows the
-    // dirty rectangle by them.
-    void applyPatches(const QVector<ZModifyCanvasRasterCommand::Patch> &patches);
-    // Ends the stroke under way: pushes it as one history step when it changed a pixel.
-    void closeStroke();
-    // Ends the stroke under way as closeStroke() does but hands its step over in place of
-    // pushing it (the caller owns it); null when it changed no pixel.
-    ZModifyCanvasRasterCommand *takeStroke();
-    // The text of the history step of a stroke in the current mode.
-    QString stepText() const;
-    // Lets every brush carry out a change of pixels still waiting for a worker's result
-    // (ZAbstractBrush::settle()): done before new input, before the raster changes otherwise
-    // and before the editor leaves its canvas. Nothing while the brush preview paints.
-    void settleBrushes();
-    // Unites rect with the dirty rectangle (raster pixels).
-    void growDirty(const QRect &rect);
-    QRect dirtyRect() const { return m_dirty; }
-    // Repaints the dirty rectangle of the canvas and clears it.
-    void flushDirty();
+    // The record of what the brushes and operations do to the raster: the stroke under way,
+    // the dirty rectangle and the undo point.
+    ZCanvasRasterHistory &rasterHistory() { return m_raster; }
+    // Whether the brush preview paints: the edited canvas is then the preview's own.
+    bool isPreviewing() const { return !m_previewCanvas.isNull(); }
     // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
     bool canEdit(int x, int y) const;
 
+    // Whether the current mode's brush outline is drawn at the pointer: Normal, Eraser, Smear.
+    bool paintsWithBrushOutline() const;
     // The outline of the current brush picture in its pixels, drawn at the pointer.
     QPainterPath brushOutline() const;
     // The current brush's outline changed: the editor draws it again.
     void brushOutlineChanged();
-    // Set when the current brush picture has more than one colour (it paints its own colours).
-    bool brushImageColoured() const { return m_brushImageColoured; }
-    void setBrushImageColoured(bool coloured) { m_brushImageColoured = coloured; }
 
     // The dab of the current brush in the paint colour (makeDabImage() of ZDabImage.h): useFlow
     // applies the flow, jitter draws the jitter from the brush's generator. Null without brush
@@ -184,49 +159,21 @@ public:
     QImage makeDabImage(bool useFlow, bool jitter);
 
     // --- Selection ---
-    // The selection's outline (canvas item coordinates). A pixel selection's region is traced
-    // on the first call after it changed: the editor itself asks for it only where an outline
-    // must be combined with another.
-    QPainterPath selection() const;
-    bool hasSelection() const { return m_pixelSelection || !m_selection.isEmpty(); }
-    // The selection's bounding rectangle (canvas item coordinates); empty without selection.
-    QRectF selectionBounds() const;
-    // Whether point (canvas item coordinates) lies in the selection: in a pixel selection,
-    // whether its pixel is selected.
-    bool selectionContains(const QPointF &point) const;
-    // The pixels selected, when the selection is held as pixels (a wand's result), and where
-    // their raster pixel (0, 0) lies in canvas item coordinates; null otherwise.
-    std::shared_ptr<const ZPixelSelection> pixelSelection() const { return m_pixelSelection; }
-    QPointF pixelSelectionOrigin() const { return m_pixelOrigin; }
-    // The pixels of selection become the selection, raster pixel (0, 0) at origin (canvas item
-    // coordinates): the same pixels as setSelection() of their region, without a region task
-    // and without tracing an outline. A null or empty selection clears it.
-    void setPixelSelection(std::shared_ptr<const ZPixelSelection> selection, const QPointF &origin);
+    // The selection, the outline being drawn and the crawl (canvas item coordinates).
+    ZCanvasSelection &canvasSelection() { return m_selection; }
+    // Draws the selection on the overlay.
+    ZSelectionOutline &selectionOutline() { return m_outline; }
+    // The selection's outline (canvas item coordinates); a pixel selection is traced.
+    QPainterPath selection() const { return m_selection.outline(); }
+    bool hasSelection() const { return !m_selection.isEmpty(); }
     // Stores path (canvas item coordinates) as the selection; computeRegion starts the
     // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
     // task started earlier is no longer awaited). A selection that is not empty starts the
-    // crawl (see crawling()).
+    // crawl.
     void setSelection(const QPainterPath &path, bool computeRegion);
-    // Moves the selection by whole pixels, as far as it stays inside the canvas's box (an
-    // axis along which it already reaches out of the box may move only back inwards); gives
-    // the offset applied.
+    // Moves the selection by whole pixels, as far as it stays inside the canvas's box (see
+    // ZCanvasSelection::move); gives the offset applied.
     QPoint moveSelection(const QPoint &offset);
-    // The strip of the overlay (editor coordinates) that the selection outline covers; empty
-    // without selection.
-    QRect selectionStrip() const;
-    // The live outline of a shape being drawn (canvas item coordinates).
-    QPainterPath rubberBand() const { return m_rubberBand; }
-    void setRubberBand(const QPainterPath &path);
-    // True while a region task runs.
-    bool isRegionTaskRunning() const;
-    // True while the outline of a large pixel selection is being drawn for the view on a
-    // worker (the outline drawn before stays shown until it is ready).
-    bool isOutlineTaskRunning() const;
-    // True while the selection outline crawls: the selection is not empty, the editor's window
-    // (if it has one) is active, and input reached the editor or the selection changed less
-    // than CrawlHold ago. Held still, the outline stays as last drawn and costs no frames;
-    // the next input over the editor starts it again.
-    bool crawling() const { return m_timer.isActive(); }
 
     // --- Properties ---
     QColor color() const { return m_color; }
@@ -255,21 +202,21 @@ public:
     void setSatOffset(int value);
     int valueOffset() const;
     void setValueOffset(int value);
-    int mattingChanel() const { return m_mattingChanel; }
+    int mattingChanel() const { return m_matting.chanel; }
     void setMattingChanel(int value);
-    int mattingHueTol() const { return m_mattingHueTol; }
+    int mattingHueTol() const { return m_matting.hueTol; }
     void setMattingHueTol(int value);
-    int mattingSatTol() const { return m_mattingSatTol; }
+    int mattingSatTol() const { return m_matting.satTol; }
     void setMattingSatTol(int value);
-    int mattingValTol() const { return m_mattingValTol; }
+    int mattingValTol() const { return m_matting.valTol; }
     void setMattingValTol(int value);
-    int mattingRedTol() const { return m_mattingRedTol; }
+    int mattingRedTol() const { return m_matting.redTol; }
     void setMattingRedTol(int value);
-    int mattingGreenTol() const { return m_mattingGreenTol; }
+    int mattingGreenTol() const { return m_matting.greenTol; }
     void setMattingGreenTol(int value);
-    int mattingBlueTol() const { return m_mattingBlueTol; }
+    int mattingBlueTol() const { return m_matting.blueTol; }
     void setMattingBlueTol(int value);
-    int tracingTol() const { return m_tracingTol; }
+    int tracingTol() const { return m_matting.tracingTol; }
     void setTracingTol(int value);
     QColor fillColor() const { return m_fillColor; }
     void setFillColor(const QColor &color);
@@ -389,140 +336,54 @@ protected:
     void touchEvent(QTouchEvent *event) override;
 
 private:
-    // The values of the current brush that the editor's properties show.
-    struct ShownPen
-    {
-        QUrl source;
-        double span = 0;
-        int brushSize = 0;
-        int flow = 0;
-        int angle = 0;
-        int sizeOffset = 0;
-        int angleOffset = 0;
-        int flowOffset = 0;
-        int posOffset = 0;
-        int hueOffset = 0;
-        int satOffset = 0;
-        int valueOffset = 0;
-    };
-
     QObject *brushObject() const;
-    ShownPen currentPen() const;
-    // A brush changed its pen: announces the editor properties whose values differ.
-    void onBrushPenChanged();
+    // The current brush changed its pen: announces the properties whose values differ.
+    void onShownPenChanged(int values);
     void setClamped(int &member, int value, int low, int high, void (ZCanvasEditor::*signal)());
-    bool paintsWithBrushOutline() const;
-    // Runs change as one history step over the whole raster.
-    template <typename Change> void recordWholeRaster(const QString &text, Change change);
-    // image becomes the raster (and its size the box's) as one history step named text.
-    void replaceRaster(const QString &text, const QImage &image);
     // Shows toolHint() in the status bar, or takes back the hint shown before when there is
     // none; other messages are left alone.
     void showToolHint();
     // Drops the selection and the outline being drawn: they belong to the canvas left.
     void dropSelection();
+    // The strip of the overlay (editor coordinates) that the selection outline covers; empty
+    // without selection.
+    QRect selectionStrip() const;
     // Gives a canvas without a local file a file of its own.
     void ensureCanvasFile(ZCanvas *canvas);
     void paintOverlay(QPainter *painter);
-    // Input arrived or the selection changed: the outline crawls (again) for CrawlHold.
-    void wakeCrawl();
-    // Whether the outline may crawl now: a selection, and an active window when shown.
-    bool mayCrawl() const;
     void paintBrushOutline(QPainter *painter);
-    // Draws the pixel selection's outline at the resolution the view shows it.
-    void paintPixelSelection(QPainter *painter, const QPen &white, const QPen &ants);
 
     QColor m_color = QColor(0, 0, 0, 255);
     int m_mode = Normal;
-    int m_mattingChanel = 2;
-    int m_mattingHueTol = 15;
-    int m_mattingSatTol = 15;
-    int m_mattingValTol = 15;
-    int m_mattingRedTol = 15;
-    int m_mattingGreenTol = 15;
-    int m_mattingBlueTol = 15;
-    int m_tracingTol = 80;
-    bool m_stroking = false;
-    QPointF m_previousPoint;
+    // The matting channel and tolerances that the region tools read.
+    struct Matting
+    {
+        int chanel = 2;
+        int hueTol = 15;
+        int satTol = 15;
+        int valTol = 15;
+        int redTol = 15;
+        int greenTol = 15;
+        int blueTol = 15;
+        int tracingTol = 80;
+    };
+    Matting m_matting;
     QList<QPointF> m_handles;
     QList<QPointF> m_corners;
-    int m_activeHandle = -1;
-    QPointF m_pressPosition;
-    bool m_brushImageColoured = false;
-    QPointF m_hoverPosition;
-    bool m_hovering = false;
     // Whether the status bar shows a hint of this editor.
     bool m_hintShown = false;
     QColor m_fillColor = QColor(0, 0, 0, 255);
-    ZAbstractBrush *m_brush = nullptr;
-    QList<ZAbstractBrush *> m_brushes;
     QPointer<ZCanvas> m_previewCanvas;
-    // The selection's outline; for a pixel selection, its region once traced.
-    mutable QPainterPath m_selection;
-    mutable bool m_selectionTraced = false;
-    std::shared_ptr<const ZPixelSelection> m_pixelSelection;
-    QPointF m_pixelOrigin;
-    // The outline of the pixel selection as last drawn (raster pixels) and what it was drawn
-    // for: the selection, the area and cell traced. An outline of many elements is stroked
-    // once, on a worker, into lines: its pixels through view in an overlay of size (coverage
-    // in alpha, linesBox holding every covered pixel); each paint then only colours them.
-    struct DrawnOutline
-    {
-        std::shared_ptr<const ZPixelSelection> selection;
-        QRect area;
-        int cell = 0;
-        QPainterPath outline;
-        QImage lines;
-        QRect linesBox;
-        QTransform view;
-        QSize size;
-        bool antialiased = false;
-        // Asked of the worker when the editor has no buffer of size for the coloured lines:
-        // one made and written there, so that no paint allocates and first touches it.
-        bool wantsColours = false;
-        std::shared_ptr<QImage> colours;
-    };
-    // Traces (unless base already holds the area and cell) and, for many elements, strokes
-    // the outline of wanted's selection; runs on a worker.
-    static DrawnOutline drawOutline(DrawnOutline wanted, DrawnOutline base);
-    // Asks the worker for wanted, the newest wish waiting while one runs.
-    void requestOutline(const DrawnOutline &wanted);
-    void startOutline(const DrawnOutline &wanted);
-    void onOutlineDrawn();
-    // Paints drawn's lines in the marching colours: the outline's pixels along diagonal bands
-    // of black and white 6 pixels wide, moved by the dash offset.
-    void paintLines(QPainter *painter, const DrawnOutline &drawn, const QTransform &view);
-    DrawnOutline m_drawnOutline;
-    QFutureWatcher<DrawnOutline> m_outlineWatcher;
-    // A wish of the paint, posted to the GUI thread.
-    bool m_outlinePosting = false;
-    DrawnOutline m_outlinePosted;
-    // What the running outline task draws and the newest wish behind it. The task counts as
-    // running until its result is taken on the GUI thread, not only while the worker runs.
-    DrawnOutline m_outlineRunning;
-    bool m_outlineTaskActive = false;
-    bool m_outlineWanted = false;
-    DrawnOutline m_outlineNext;
-    // The coloured lines of the last paint, reused from paint to paint.
-    QImage m_antsBuffer;
-    QPainterPath m_rubberBand;
-    QTimer m_timer;
-    // Since the last input or selection change, for the crawl's hold.
-    QElapsedTimer m_sinceInput;
     // Set by a whole-overlay update, cleared by the paint that carries it out.
     std::atomic<bool> m_wholeUpdatePending { false };
     OperatorMode m_operatorMode = Replace;
     DrawToolMode m_drawToolMode = Rectangle;
-    QFutureWatcher<QPainterPath> m_regionWatcher;
-    // Set while the watched region task's result is to become the selection.
-    bool m_awaitingRegion = false;
-    QRect m_dirty;
     bool m_mobile = false;
-    QImage m_undoSnapshot;
-    ShownPen m_shown;
     QPointer<ZCanvas> m_boundCanvas;
     QMetaObject::Connection m_bbxConnection;
-    std::unique_ptr<ZRasterStroke> m_stroke;
-    // The dash offset of the selection outline, 1..12, advanced by every paint.
-    int m_dashOffset = 1;
+    ZCanvasBrushSet m_brushSet;
+    ZCanvasInput m_input;
+    ZCanvasRasterHistory m_raster;
+    ZCanvasSelection m_selection;
+    ZSelectionOutline m_outline;
 };

@@ -14,27 +14,6 @@
 
 namespace {
 
-// The index in the brush list of the brush each mode paints with; -1 for none.
-int brushIndexForMode(int mode)
-{
-    switch (mode) {
-    case ZCanvasEditor::Normal:
-        return 0;
-    case ZCanvasEditor::Eraser:
-        return 1;
-    case ZCanvasEditor::Smear:
-        return 2;
-    case ZCanvasEditor::Select:
-        return 4;
-    case ZCanvasEditor::MattingPixel:
-    case ZCanvasEditor::MattingShape:
-    case ZCanvasEditor::MattingFill:
-        return 5;
-    default:
-        return -1;
-    }
-}
-
 // The page-view cursor of a mode; CT_COUNT for a mode that keeps the cursor.
 ZExplorer::ZCursorType cursorForMode(int mode)
 {
@@ -116,13 +95,12 @@ bool ZCanvasEditor::paintsWithBrushOutline() const
 
 void ZCanvasEditor::setMode(int mode)
 {
-    if (mode == m_mode || m_brushes.isEmpty())
+    if (mode == m_mode || m_brushSet.brushes().isEmpty())
         return;
     // A stroke belongs to the brush that painted it.
-    closeStroke();
+    m_raster.closeStroke();
     m_mode = mode;
-    const int index = brushIndexForMode(mode);
-    m_brush = index >= 0 ? m_brushes.at(index) : nullptr;
+    m_brushSet.choose(mode);
     updateRegionHeap();
     const ZExplorer::ZCursorType cursor = cursorForMode(mode);
     if (cursor != ZExplorer::CT_COUNT && isUsing() && zekraValid())
@@ -131,11 +109,8 @@ void ZCanvasEditor::setMode(int mode)
         if (ZCanvas *c = canvas())
             c->canvas()->setAntialiasing(false);
     }
-    if (paintsWithBrushOutline()) {
-        m_brushImageColoured = m_brush->isImageColoured();
+    if (paintsWithBrushOutline())
         update();
-    }
-    m_shown = currentPen();
     emit sourceChanged();
     emit colorChanged();
     emit spanChanged();
@@ -157,138 +132,49 @@ void ZCanvasEditor::setMode(int mode)
 
 bool ZCanvasEditor::event(QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool modifierOnly = key->key() == Qt::Key_Control || key->key() == Qt::Key_Alt ||
-            key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift ||
-            key->key() == Qt::Key_AltGr;
-        if (!modifierOnly &&
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-            settleBrushes();
-            flushDirty();
-            closeStroke();
-        }
-    }
+    if (event->type() == QEvent::ShortcutOverride)
+        m_input.shortcutOverride(static_cast<QKeyEvent *>(event));
     return ZEditor::event(event);
 }
 
 void ZCanvasEditor::mousePressEvent(QMouseEvent *event)
 {
-    wakeCrawl();
-    ZCanvas *c = canvas();
-    if (!c) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    // A release still waiting for its region is carried out first: what this press paints
-    // comes after it, on the raster and in the history.
-    settleBrushes();
-    // A press without a release in between ends the earlier stroke as its own step.
-    closeStroke();
-    const QPointF mapped = mapToCanvas(event->localPos());
-    m_activeHandle = -1;
-    m_pressPosition = event->localPos();
-    m_previousPoint = mapped - c->bbxOnSelf().topLeft();
-    if (c->bbxOnSelf().contains(mapped)) {
-        if (m_activeHandle < 0 && m_brush) {
-            m_stroking = true;
-            m_brush->mousePressEvent(event, 1.0);
-            flushDirty();
-        }
-    } else if (!m_mobile && c != m_previewCanvas && zekraValid()) {
-        selector().setIsUsing(true);
-    }
+    m_input.press(event);
 }
 
 void ZCanvasEditor::mouseMoveEvent(QMouseEvent *event)
 {
-    wakeCrawl();
-    m_stroking = false;
-    if (canvas()) {
-        if (m_activeHandle < 0 && m_brush) {
-            m_stroking = true;
-            m_brush->mouseMoveEvent(event, 1.0);
-            flushDirty();
-        }
-        // After the brush: it reads the position before the move.
-        m_previousPoint = mapToCanvasLocal(event->localPos());
-    }
-    m_hoverPosition = event->localPos();
-    m_hovering = true;
-    if (paintsWithBrushOutline())
-        update();
+    m_input.move(event);
 }
 
 void ZCanvasEditor::mouseReleaseEvent(QMouseEvent *event)
 {
-    wakeCrawl();
-    if (m_brush) {
-        m_brush->mouseReleaseEvent(event, 1.0);
-        flushDirty();
-    }
-    closeStroke();
+    m_input.release(event);
 }
 
 void ZCanvasEditor::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    wakeCrawl();
-    if (m_brush) {
-        m_brush->mouseDoubleClickEvent(event);
-        flushDirty();
-    }
+    m_input.doubleClick(event);
 }
 
 void ZCanvasEditor::mouseUngrabEvent()
 {
-    // The stroke ends without a release (another item took the mouse): what it painted stays
-    // one step.
-    flushDirty();
-    closeStroke();
+    m_input.ungrab();
 }
 
 void ZCanvasEditor::hoverMoveEvent(QHoverEvent *event)
 {
-    // The window repeats a hover at the pointer's place after frames that moved items; only
-    // a pointer that moved is input.
-    if (!m_hovering || event->posF() != m_hoverPosition)
-        wakeCrawl();
-    if (canvas() && m_activeHandle < 0 && m_brush) {
-        m_brush->hoverMoveEvent(event);
-        flushDirty();
-    }
-    m_hoverPosition = event->posF();
-    m_hovering = true;
-    if (paintsWithBrushOutline())
-        update();
+    m_input.hover(event);
 }
 
 void ZCanvasEditor::keyPressEvent(QKeyEvent *event)
 {
-    wakeCrawl();
-    // Space pans the page view; shortcuts with Ctrl, Alt or Meta belong to the interface.
-    if (event->key() == Qt::Key_Space ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (m_brush && canvas()) {
-        settleBrushes();
-        m_brush->keyPressEvent(event);
-        flushDirty();
-        closeStroke();
-    }
+    m_input.keyPress(event);
 }
 
 void ZCanvasEditor::keyReleaseEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space) {
-        event->ignore();
-        return;
-    }
-    if (m_brush && canvas())
-        m_brush->keyReleaseEvent(event);
+    m_input.keyRelease(event);
 }
 
 void ZCanvasEditor::touchEvent(QTouchEvent *event)

@@ -34,7 +34,7 @@ void ZDrawRectangle::mousePressEvent(QMouseEvent *event)
 void ZDrawRectangle::mouseMoveEvent(QMouseEvent *event)
 {
     if (m_drawing)
-        editor()->setRubberBand(shapeTo(event));
+        editor()->canvasSelection().setRubberBand(shapeTo(event));
 }
 
 void ZDrawRectangle::mouseReleaseEvent(QMouseEvent *event)
@@ -43,7 +43,7 @@ void ZDrawRectangle::mouseReleaseEvent(QMouseEvent *event)
         return;
     m_drawing = false;
     setPath(shapeTo(event));
-    editor()->setRubberBand(QPainterPath());
+    editor()->canvasSelection().setRubberBand(QPainterPath());
 }
 
 void ZDrawRectangle::abandon()
@@ -51,5 +51,5 @@ void ZDrawRectangle::abandon()
     if (!m_drawing)
         return;
     m_drawing = false;
-    editor()->setRubberBand(QPainterPath());
+    editor()->canvasSelection().setRubberBand(QPainterPath());
 }

@@ -105,8 +105,8 @@ void ZSelectRegion::onDrawToolChanged()
     if (!e)
         return;
     // The outline of the tool that is gone goes with it.
-    if (!e->rubberBand().isEmpty())
-        e->setRubberBand(QPainterPath());
+    if (!e->canvasSelection().rubberBand().isEmpty())
+        e->canvasSelection().setRubberBand(QPainterPath());
     switch (e->drawToolMode()) {
     case ZCanvasEditor::Rectangle:
         m_drawTool = new ZDrawRectangle(e);
@@ -158,7 +158,7 @@ void ZSelectRegion::applyResult()
     if (magic && magic->resultSelection() && (op == ZCanvasEditor::Replace || !e->hasSelection())) {
         m_resultTaken = true;
         m_gestureOperator = -1;
-        e->setPixelSelection(magic->resultSelection(), magic->origin());
+        e->canvasSelection().setPixels(magic->resultSelection(), magic->origin());
         e->update();
         return;
     }
@@ -320,8 +320,9 @@ void ZSelectRegion::onDeleteSelection()
     QImage &raster = c->raster();
     if (raster.isNull())
         return;
-    if (const auto pixels = e->pixelSelection()) {
-        clearSelectedPixels(*pixels, e->pixelSelectionOrigin() - c->bbxOnSelf().topLeft(), raster);
+    if (const auto pixels = e->canvasSelection().pixels()) {
+        clearSelectedPixels(*pixels, e->canvasSelection().pixelOrigin() - c->bbxOnSelf().topLeft(),
+                            raster);
         return;
     }
     // Into raster pixels: pixel (x, y) is selected when the path holds its centre.

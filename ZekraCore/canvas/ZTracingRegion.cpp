@@ -582,7 +582,7 @@ void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
             // The step takes its place in the history now; the change follows with the region.
             const QPointer<ZTracingRegion> self(this);
             m_pendingStep = new ZPendingRasterStep(
-                owner->stepText(),
+                owner->rasterHistory().stepText(),
                 [self] {
                     if (self)
                         self->settle();
@@ -814,13 +814,13 @@ void ZTracingRegion::applyRegion(int mode, const QColor &fill, bool deferred)
     if (deferred) {
         ZCanvasEditor *owner = editor();
         if (owner)
-            owner->flushDirty();
+            owner->rasterHistory().flushDirty();
         if (ZPendingRasterStep *step = m_pendingStep) {
             // The step pushed at the release takes the change; it is pushed already.
             m_pendingStep = nullptr;
-            step->setChange(owner ? owner->takeStroke() : nullptr);
+            step->setChange(owner ? owner->rasterHistory().takeStroke() : nullptr);
         } else if (owner) {
-            owner->closeStroke();
+            owner->rasterHistory().closeStroke();
         }
     }
     repaint();
@@ -855,7 +855,7 @@ void ZTracingRegion::paintRegion(bool clear, const QColor &colour)
     if (held.changesPixels && held.clear == clear && held.source == source &&
         held.rasterKey == raster->cacheKey()) {
         // Worked out on the worker for this very raster and change.
-        owner->applyPatches(m_patches);
+        owner->rasterHistory().applyPatches(m_patches);
         return;
     }
     aboutToPaint(bounds, *raster);

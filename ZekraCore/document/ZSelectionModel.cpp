@@ -7,10 +7,15 @@
 #include "document/ZSymbolVisual.h"
 #include "runtime/Globals.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kSymbol = QStringLiteral("Symbol");
 const QString kStage = QStringLiteral("Stage");
+
+// The stage index of a stage that the document does not hold.
+constexpr int kNoStageIndex = -2;
 
 } // namespace
 
@@ -18,7 +23,19 @@ ZSelectionModel::ZSelectionModel(QObject *parent) : QObject(parent) { }
 
 void ZSelectionModel::setPage(ZPage *page)
 {
+    if (page == m_page)
+        return;
+    disconnect(m_pageSymbols);
+    disconnect(m_pageStage);
     m_page = page;
+    if (!page)
+        return;
+    // Symbols leave the page one by one or several at once; the page tells after each.
+    m_pageSymbols =
+        connect(page, &ZPage::symbolChildrenChanged, this, &ZSelectionModel::dropRemoved);
+    if (auto *stage = qobject_cast<ZStage *>(page))
+        m_pageStage =
+            connect(stage, &ZStage::stageIndexChanged, this, &ZSelectionModel::dropRemoved);
 }
 
 ZPage *ZSelectionModel::page() const
@@ -282,12 +299,53 @@ void ZSelectionModel::emitSignals(const QString &oldType)
 
 void ZSelectionModel::watch(QObject *object)
 {
-    connect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed, Qt::UniqueConnection);
+    // Called once for each object that joins the published list; unwatch() undoes it.
+    connect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed);
+    if (auto *symbol = qobject_cast<ZSymbol *>(object)) {
+        // A symbol taken off the page for none is dropped when the page tells, once for
+        // several; one taken to another page is dropped at once, as the page it left tells
+        // before the symbol has moved.
+        connect(symbol, &ZSymbol::pageChanged, this, [this, symbol] {
+            if (symbol->page() && symbol->page() != m_page)
+                dropRemoved();
+        });
+    } else if (auto *stage = qobject_cast<ZStage *>(object)) {
+        // A stage taken out of the document is told its index of none.
+        connect(stage, &ZStage::stageIndexChanged, this, &ZSelectionModel::dropRemoved);
+    }
 }
 
 void ZSelectionModel::unwatch(QObject *object)
 {
-    disconnect(object, &QObject::destroyed, this, &ZSelectionModel::onDestroyed);
+    disconnect(object, nullptr, this, nullptr);
+}
+
+bool ZSelectionModel::stillPlaced(QObject *object) const
+{
+    // A stage the document no longer holds has the index of none (the main stage is never
+    // taken out).
+    const auto removedStage = [](ZStage *stage) {
+        return stage->stageIndex() == kNoStageIndex && !stage->isMainStage();
+    };
+    if (auto *symbol = qobject_cast<ZSymbol *>(object)) {
+        if (!m_page || symbol->page() != m_page)
+            return false;
+        auto *stage = qobject_cast<ZStage *>(m_page.data());
+        return !stage || !removedStage(stage);
+    }
+    if (auto *stage = qobject_cast<ZStage *>(object))
+        return !removedStage(stage);
+    return true;
+}
+
+void ZSelectionModel::dropRemoved()
+{
+    const int before = m_working.size();
+    m_working.erase(std::remove_if(m_working.begin(), m_working.end(),
+                                   [this](QObject *object) { return !stillPlaced(object); }),
+                    m_working.end());
+    if (m_working.size() != before)
+        publish();
 }
 
 void ZSelectionModel::onDestroyed(QObject *object)

@@ -13,13 +13,18 @@ class ZSymbol;
 
 // What the user has selected: symbols of one page (the page the designer edits in) or stages of
 // the document, never both. The designer owns one and publishes its lists and signals to the
-// user interface; the undo commands and the history's operations read and change it through
-// the designer's interface, so they need nothing else of the designer.
+// user interface; the history's operations read and change it through the designer's interface,
+// so they need nothing else of the designer.
 //
 // The selection is kept twice: the working list, which select() and its friends change, and
 // the published list, which every reader sees. Each change ends with the publish step, which
 // copies the working list and emits the signals in a fixed order (see publish). A selected
 // object that is destroyed leaves both lists at once, so nothing here points at a deleted item.
+//
+// The selection follows removals itself: a selected symbol taken off the page (deleted, cut, its
+// creation undone, moved to another page), a selected stage taken out of the document and the
+// symbols of a page whose stage is taken out of the document leave the selection in a publish
+// step of their own, so whoever removes them need not unselect them first.
 class ZEKRACORE_EXPORT ZSelectionModel : public QObject
 {
     Q_OBJECT
@@ -28,7 +33,8 @@ public:
     explicit ZSelectionModel(QObject *parent = nullptr);
 
     // The page whose symbols may be selected; symbols of any other page are refused. The
-    // designer keeps it equal to its design page.
+    // designer keeps it equal to its design page. The model follows the page's symbols and,
+    // for a stage, whether the document still holds it.
     void setPage(ZPage *page);
     ZPage *page() const;
 
@@ -104,8 +110,15 @@ private:
     void watch(QObject *object);
     void unwatch(QObject *object);
     void onDestroyed(QObject *object);
+    // Whether object may stay selected: a symbol still on the page, whose stage (if it is one)
+    // the document still holds; a stage the document still holds.
+    bool stillPlaced(QObject *object) const;
+    // Drops what is no longer placed from the selection, in one publish step.
+    void dropRemoved();
 
     QPointer<ZPage> m_page;
+    QMetaObject::Connection m_pageSymbols;
+    QMetaObject::Connection m_pageStage;
     QList<QObject *> m_published;
     QList<QObject *> m_working;
     // The kind of the published list, kept with it: a selected object that is being

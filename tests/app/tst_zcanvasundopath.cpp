@@ -114,8 +114,9 @@ private:
     {
         ZCanvasEditor *editor = ZCanvasEditor::instance();
         return QTest::qWaitFor([editor] {
-            const auto *region =
-                editor ? qobject_cast<ZTracingRegion *>(editor->brushes().at(5)) : nullptr;
+            const auto *region = editor
+                ? qobject_cast<ZTracingRegion *>(editor->brushSet().brushes().at(5))
+                : nullptr;
             // A step of a fill that came to nothing is taken off on a later turn.
             const QUndoStack *stack = history().undoStack();
             const int index = stack->index();

@@ -137,19 +137,20 @@ int main(int argc, char **argv)
     editor->setSelection(selection, true);
     QElapsedTimer regionWait;
     regionWait.start();
-    while (editor->isRegionTaskRunning() && regionWait.elapsed() < 20000)
+    while (editor->canvasSelection().isRegionTaskRunning() && regionWait.elapsed() < 20000)
         QTest::qWait(20);
     // The crawl: a pointer move over the canvas starts it for CrawlHold.
     QTest::mouseMove(page.window(), page.stageToWindow(QPointF(2000, 2000)));
     QTest::qWait(100); // the move is delivered and the crawl has started
-    std::printf("  crawling after the move: %s\n", editor->crawling() ? "yes" : "no");
-    measureIdle(page, "edit, crawling", (ZCanvasEditor::CrawlHold - 400) / 1000.0, false);
+    std::printf("  crawling after the move: %s\n",
+                editor->canvasSelection().crawling() ? "yes" : "no");
+    measureIdle(page, "edit, crawling", (ZCanvasSelection::CrawlHold - 400) / 1000.0, false);
     QElapsedTimer holdWait;
     holdWait.start();
-    while (editor->crawling() && holdWait.elapsed() < 20000)
+    while (editor->canvasSelection().crawling() && holdWait.elapsed() < 20000)
         QTest::qWait(20);
     std::printf("  crawl held still %.1f s after the move\n",
-                (holdWait.elapsed() + 100 + ZCanvasEditor::CrawlHold - 400) / 1000.0);
+                (holdWait.elapsed() + 100 + ZCanvasSelection::CrawlHold - 400) / 1000.0);
     measureIdle(page, "edit, selection", seconds);
     const QSize texture = canvas->canvas()->textureSize();
     std::printf("  canvas texture %d x %d (empty: the item's own size)\n", texture.width(),

@@ -446,7 +446,7 @@ void benchWandStall(const char *name, const QImage &raster)
     runUntil(
         [&] {
             QCoreApplication::processEvents();
-            return !editor.isOutlineTaskRunning();
+            return !editor.selectionOutline().isTaskRunning();
         },
         120000);
     const double outlineMs = outlineClock.nsecsElapsed() / 1e6;
@@ -467,7 +467,7 @@ void benchWandStall(const char *name, const QImage &raster)
     // when it goes.
     QElapsedTimer regionClock;
     regionClock.start();
-    runUntil([&] { return !editor.isRegionTaskRunning(); }, 300000);
+    runUntil([&] { return !editor.canvasSelection().isRegionTaskRunning(); }, 300000);
     std::printf("  (its region task, if any, ended %.1f s later, on a worker)\n",
                 regionClock.nsecsElapsed() / 1e9);
     editor.setTarget(nullptr);

@@ -102,7 +102,7 @@ private slots:
         const QUrl tip = tipFile(QString::fromLatin1(QTest::currentDataTag()), picture);
 
         ZCanvasEditor editor;
-        ZAbstractBrush *brush = editor.brushes().first();
+        ZAbstractBrush *brush = editor.brushSet().brushes().first();
         QSignalSpy colourSpy(&editor, &ZCanvasEditor::colorChanged);
         QSignalSpy penSpy(brush, &ZAbstractBrush::penChanged);
         brush->setSource(tip);

@@ -109,14 +109,15 @@ private slots:
         ZCanvasEditor editor;
         QCOMPARE(ZCanvasEditor::instance(), &editor);
         QCOMPARE(editor.name(), QStringLiteral("Canvas Editor"));
-        QCOMPARE(editor.brush(), editor.brushes().first());
+        QCOMPARE(editor.brush(), editor.brushSet().brushes().first());
         QSignalSpy modeSpy(&editor, &ZCanvasEditor::modeChanged);
         editor.setMode(ZCanvasEditor::Normal);
         QCOMPARE(modeSpy.count(), 0);
         editor.setMode(mode);
         QCOMPARE(modeSpy.count(), 1);
         QCOMPARE(editor.mode(), mode);
-        QCOMPARE(editor.brush(), brushIndex < 0 ? nullptr : editor.brushes().at(brushIndex));
+        QCOMPARE(editor.brush(),
+                 brushIndex < 0 ? nullptr : editor.brushSet().brushes().at(brushIndex));
     }
 
     // The current mode again sends nothing; a new one sends the fourteen signals of the brush
@@ -465,7 +466,7 @@ private slots:
         if (tool == ZCanvasEditor::Rectangle)
             QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at(100, 60));
         QVERIFY(editor.selection().isEmpty());
-        QVERIFY(editor.rubberBand().isEmpty());
+        QVERIFY(editor.canvasSelection().rubberBand().isEmpty());
         QCOMPARE(m_fixture.explorer()->currentTool(), &editor);
         m_fixture.explorer()->setCurrentTool(&selector());
     }
@@ -535,20 +536,20 @@ private slots:
         drawn.addRect(110, 110, 20, 20);
         editor.setSelection(drawn, true);
         QCOMPARE(editor.selection(), drawn);
-        QVERIFY(editor.crawling());
+        QVERIFY(editor.canvasSelection().crawling());
         QVERIFY(editor.enableDelete());
-        QTRY_VERIFY(!editor.isRegionTaskRunning());
+        QTRY_VERIFY(!editor.canvasSelection().isRegionTaskRunning());
         QTRY_COMPARE(editor.selection().boundingRect(), QRectF(109.9, 109.9, 20.2, 20.2));
 
         QPainterPath moved = drawn.translated(5, 0);
         editor.setSelection(drawn, true);
         editor.setSelection(moved, false);
-        QTRY_VERIFY(!editor.isRegionTaskRunning());
+        QTRY_VERIFY(!editor.canvasSelection().isRegionTaskRunning());
         QVERIFY(waitForDelayedEvents());
         QCOMPARE(editor.selection(), moved);
 
         editor.setSelection(QPainterPath(), true);
-        QVERIFY(!editor.crawling());
+        QVERIFY(!editor.canvasSelection().crawling());
         QVERIFY(!editor.enableDelete());
     }
 
@@ -563,19 +564,21 @@ private slots:
         QPainterPath drawn;
         drawn.addRect(110, 110, 20, 20);
         editor.setSelection(drawn, true);
-        QVERIFY(editor.crawling());
-        QTRY_VERIFY_WITH_TIMEOUT(!editor.crawling(), ZCanvasEditor::CrawlHold + 10000);
+        QVERIFY(editor.canvasSelection().crawling());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.canvasSelection().crawling(),
+                                 ZCanvasSelection::CrawlHold + 10000);
         QVERIFY(!editor.selection().isEmpty());
 
         QTest::mouseMove(m_fixture.window(), m_fixture.stageToWindow(QPointF(150, 130)));
-        QTRY_VERIFY(editor.crawling());
-        QTRY_VERIFY_WITH_TIMEOUT(!editor.crawling(), ZCanvasEditor::CrawlHold + 10000);
+        QTRY_VERIFY(editor.canvasSelection().crawling());
+        QTRY_VERIFY_WITH_TIMEOUT(!editor.canvasSelection().crawling(),
+                                 ZCanvasSelection::CrawlHold + 10000);
 
         // A new selection starts it at once.
         editor.setSelection(drawn.translated(2, 0), false);
-        QVERIFY(editor.crawling());
+        QVERIFY(editor.canvasSelection().crawling());
         editor.setSelection(QPainterPath(), false);
-        QVERIFY(!editor.crawling());
+        QVERIFY(!editor.canvasSelection().crawling());
     }
 
     // A pixel selection of many pieces (every other pixel of every other row: 15,000 single
@@ -596,7 +599,7 @@ private slots:
         }
         auto selection = std::make_shared<const ZPixelSelection>(box, inside);
         const QPointF origin = canvas->bbxOnSelf().topLeft();
-        editor.setPixelSelection(selection, origin);
+        editor.canvasSelection().setPixels(selection, origin);
 
         const QSize size(int(std::ceil(editor.width())), int(std::ceil(editor.height())));
         const auto paint = [&editor, &size] {
@@ -609,7 +612,7 @@ private slots:
             return overlay;
         };
         paint();
-        QTRY_VERIFY(!editor.isOutlineTaskRunning());
+        QTRY_VERIFY(!editor.selectionOutline().isTaskRunning());
         const QImage first = paint();
         const QImage second = paint();
         // The canvas's frame, drawn beside the outline, is left out of the comparison.

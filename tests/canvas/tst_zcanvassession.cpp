@@ -216,15 +216,15 @@ private:
                 ZCanvasEditor *e = ZCanvasEditor::instance();
                 if (!e)
                     return true;
-                const auto *tracing = qobject_cast<ZTracingRegion *>(e->brushes().at(5));
-                const auto *select = qobject_cast<ZSelectRegion *>(e->brushes().at(4));
+                const auto *tracing = qobject_cast<ZTracingRegion *>(e->brushSet().brushes().at(5));
+                const auto *select = qobject_cast<ZSelectRegion *>(e->brushSet().brushes().at(4));
                 const auto *magic =
                     select ? dynamic_cast<const ZDrawMagic *>(select->drawTool()) : nullptr;
                 // A step of a fill that came to nothing is taken off on a later turn.
                 const int index = stack()->index();
                 const bool obsoleteOnTop = index > 0 && stack()->command(index - 1)->isObsolete();
                 return !tracing->isBusy() && !(magic && magic->isBusy()) &&
-                    !e->isRegionTaskRunning() && !obsoleteOnTop;
+                    !e->canvasSelection().isRegionTaskRunning() && !obsoleteOnTop;
             },
             kWaitTimeout);
         return settled || fail(QStringLiteral("the editor's region work did not end"));
@@ -580,7 +580,7 @@ private:
             const QPoint pixel = randomPixel();
             const QPointF centre =
                 m_canvas->bbxOnSelf().topLeft() + QPointF(pixel) + QPointF(0.5, 0.5);
-            if (!e->selectionContains(centre))
+            if (!e->canvasSelection().contains(centre))
                 continue;
             const QPointF to = QPointF(pixel) + QPointF(randomInt(-30, 30), randomInt(-30, 30));
             // Ctrl on the selection grabs it.

@@ -298,7 +298,8 @@ private slots:
 
         QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, pixelToWindow(topLeft));
         QVERIFY(!lasso->isActive());
-        QTRY_VERIFY(!m_editor->selection().isEmpty() && !m_editor->isRegionTaskRunning());
+        QTRY_VERIFY(!m_editor->selection().isEmpty() &&
+                    !m_editor->canvasSelection().isRegionTaskRunning());
         const QPainterPath selection =
             m_editor->selection().translated(-m_canvas->bbxOnSelf().topLeft());
         // The outline runs through the square's edge pixels: all pixels but those of the

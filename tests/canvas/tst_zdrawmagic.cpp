@@ -485,7 +485,8 @@ private slots:
 
         const QPoint onRed = pixelToWindow(canvas, QPointF(25.5, 15.5));
         QTest::mouseClick(m_fixture.window(), Qt::LeftButton, Qt::NoModifier, onRed);
-        QTRY_VERIFY(!editor.selection().isEmpty() && !editor.isRegionTaskRunning());
+        QTRY_VERIFY(!editor.selection().isEmpty() &&
+                    !editor.canvasSelection().isRegionTaskRunning());
         QCOMPARE(pixelsCovered(editor.selection().translated(-origin), size), 40 * 30);
 
         editor.setOperatorMode(ZCanvasEditor::Unite);
@@ -493,7 +494,7 @@ private slots:
         QTest::mouseClick(m_fixture.window(), Qt::LeftButton, Qt::NoModifier, onBlue);
         QTRY_COMPARE(pixelsCovered(editor.selection().translated(-origin), size),
                      40 * 30 + 10 * 10);
-        QTRY_VERIFY(!editor.isRegionTaskRunning());
+        QTRY_VERIFY(!editor.canvasSelection().isRegionTaskRunning());
     }
 
     // The wand's selection is held as its pixels: moved by whole pixels and deleted, exactly
@@ -509,8 +510,8 @@ private slots:
         const QImage before = canvas->raster().copy();
         QTest::mouseClick(m_fixture.window(), Qt::LeftButton, Qt::NoModifier,
                           pixelToWindow(canvas, QPointF(25.5, 15.5)));
-        QTRY_VERIFY(editor.pixelSelection());
-        QCOMPARE(editor.pixelSelection()->box(), QRect(20, 10, 40, 30));
+        QTRY_VERIFY(editor.canvasSelection().pixels());
+        QCOMPARE(editor.canvasSelection().pixels()->box(), QRect(20, 10, 40, 30));
         QCOMPARE(editor.moveSelection(QPoint(5, -20)), QPoint(5, -10));
         const QPointF origin = canvas->bbxOnSelf().topLeft();
         const auto editable = [&](const QPointF &pixel) {
@@ -519,7 +520,7 @@ private slots:
         };
         QVERIFY(editable(QPointF(26.5, 1.5)));
         QVERIFY(!editable(QPointF(21.5, 35.5)));
-        QVERIFY(near(editor.selectionBounds(),
+        QVERIFY(near(editor.canvasSelection().bounds(),
                      QRectF(origin + QPointF(24.9, -0.1), QSizeF(40.2, 30.2)), 1e-9));
         QCOMPARE(pixelsCovered(editor.selection().translated(-origin), before.size()), 40 * 30);
 

@@ -98,7 +98,7 @@ private:
         if (!QThreadPool::globalInstance()->waitForDone(5000))
             return false;
         QCoreApplication::sendPostedEvents();
-        return !m_editor->isRegionTaskRunning();
+        return !m_editor->canvasSelection().isRegionTaskRunning();
     }
     // The selected pixels of the raster.
     int selectedPixels() const
@@ -167,7 +167,7 @@ private slots:
         drag(at(80, 50), at(40, 80));
         QVERIFY(regionArrived());
         QCOMPARE(selectedPixels(), pixels);
-        QVERIFY(m_editor->rubberBand().isEmpty());
+        QVERIFY(m_editor->canvasSelection().rubberBand().isEmpty());
         QCOMPARE(m_fixture.explorer()->currentTool(), m_editor.get());
     }
 
@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(m_editor->selection().boundingRect(), before.translated(moved));
         QCOMPARE(m_fixture.explorer()->currentTool(), m_editor.get());
         // The moved selection stays pixel-aligned: no region task was started.
-        QVERIFY(!m_editor->isRegionTaskRunning());
+        QVERIFY(!m_editor->canvasSelection().isRegionTaskRunning());
     }
 
     // A polygon of clicks closes on a double click, whose position is its last vertex and

@@ -15,7 +15,9 @@
 #include "document/ZSymbolFrame.h"
 #include "document/ZSymbolVisual.h"
 #include "document/ZTool.h"
+#include "editing/ZClipboard.h"
 #include "editing/ZDesigner.h"
+#include "editing/ZHistory.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorer.h"
@@ -24,6 +26,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QUndoStack>
 
 namespace {
 
@@ -502,6 +505,81 @@ private slots:
         document().removeStage(m_stageA, true);
         QCOMPARE(d.stageSelection(), QList<ZStage *> { m_stageB.data() });
         QCOMPARE(d.firstSelected(), m_stageB.data());
+    }
+
+    // What is taken off the design page or out of the document leaves the selection by itself,
+    // whoever takes it: a step of the history, its undo or redo, or a direct change of a page.
+    // Each row runs a script of steps separated by ";": selection steps as in selectRules, and
+    // "delete" (the selection), "cut", "undo", "redo", "create" (a new symbol n added through
+    // the history and added to the selection), "move a to A" (a taken to stage A), "remove A"
+    // (the stage, through the history) and "show A" (stage A becomes the design page).
+    void removalsLeaveTheSelection_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("selection");
+
+        QTest::newRow("delete") << "+ab;delete"
+                                << "";
+        QTest::newRow("delete undone, then redone") << "+ab;delete;undo;redo"
+                                                    << "";
+        QTest::newRow("cut") << "+ab;cut"
+                             << "";
+        QTest::newRow("cut undone, then redone") << "+ab;cut;undo;redo"
+                                                 << "";
+        QTest::newRow("undo of create") << "+b;create;undo"
+                                        << "";
+        QTest::newRow("taken to another page") << "+ab;move a to A"
+                                               << "b";
+        QTest::newRow("stage removed") << "+AB;remove A"
+                                       << "B";
+        QTest::newRow("stage removal undone, selected, redone") << "+AB;remove A;undo;+A;redo"
+                                                                << "B";
+        QTest::newRow("design page removed") << "show A;+x;remove A"
+                                             << "";
+    }
+
+    void removalsLeaveTheSelection()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, selection);
+        ZDesigner &d = designer();
+        QSignalSpy changed(&d, &ZDesigner::selectionChanged);
+        const QStringList steps = script.split(QLatin1Char(';'));
+        for (const QString &step : steps) {
+            if (step == "delete") {
+                QVERIFY(history().removeSelection());
+            } else if (step == "cut") {
+                QVERIFY(clipboard().cut());
+            } else if (step == "undo") {
+                QVERIFY(history().undo());
+            } else if (step == "redo") {
+                QVERIFY(history().redo());
+            } else if (step == "create") {
+                ZSymbol *created = ZSymbol::createSymbol();
+                created->setVisual(makeVisual(Library::visualGuid()), false);
+                m_objects.insert('n', created);
+                QVERIFY(history().addSymbol(m_main, created));
+                run("+n");
+                QVERIFY(d.isSelected(created));
+            } else if (step == "move a to A") {
+                m_stageA->appendSymbol(symbol('a'));
+            } else if (step == "remove A") {
+                QVERIFY(history().removeStage(m_stageA));
+            } else if (step == "show A") {
+                d.setCurrentStage(m_stageA);
+            } else {
+                run(step);
+            }
+        }
+        QCOMPARE(publishedNames(), selection);
+        QVERIFY(changed.count() > 0);
+        // Every reader agrees with the list, the items taken away too.
+        for (auto it = m_objects.cbegin(); it != m_objects.cend(); ++it) {
+            QCOMPARE(it.value()->property("selected").toBool(),
+                     selection.contains(QLatin1Char(it.key())));
+        }
+        QCOMPARE(d.noSelection(), selection.isEmpty());
+        history().undoStack()->clear();
     }
 
     // The items' own selected properties read and write the designer's selection.

@@ -1,6 +1,5 @@
 #include "editing/Commands/CommonEditCommands/ZRemoveSymbolCommand.h"
 
-#include "document/ZDesignSelection.h"
 #include "editing/Commands/CommonEditCommands/ZStoredOrder.h"
 
 #include "document/ZPage.h"
@@ -43,7 +42,7 @@ void ZRemoveSymbolCommand::redo()
     if (!ZCommandMerge::alive(m_page, m_symbol))
         return;
     m_done = true;
-    ZDesignSelection::current().unselectAll();
+    // The selection model drops the symbol as it leaves the page.
     m_taken = m_symbol->page() == m_page;
     m_pageOrder = storedOrderOf(m_page);
     m_page->removeSymbol(m_symbol, false);

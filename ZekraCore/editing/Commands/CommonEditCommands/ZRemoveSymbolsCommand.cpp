@@ -65,7 +65,7 @@ void ZRemoveSymbolsCommand::redo()
     if (!ZCommandMerge::alive(m_page))
         return;
     m_done = true;
-    ZDesignSelection::current().unselectAll();
+    // The selection model drops the symbols as they leave the page.
     m_taken.clear();
     m_pageOrder = storedOrderOf(m_page);
     QList<ZSymbol *> onPage;
