@@ -159,7 +159,7 @@ QByteArray hexField(qint64 value)
 qint64 packEntryBytes(qint64 size)
 {
     const qint64 bytes = qBound<qint64>(0, size, kMaxEntrySize);
-    return bytes + qint64(compressBound(uLong(bytes))) + kEntryOverhead;
+    return bytes + qint64(compressBound(uLong(bytes))) + segmentSlack(bytes) + kEntryOverhead;
 }
 
 qint64 packPipelineBytes(int workers, qint64 largestFile, qint64 physicalMemory)

@@ -42,6 +42,18 @@ constexpr qint64 kUnpackPipelineBytes = qint64(8) << 20;
 // Room for the path of a packed file (up to about 300 characters) and its two length fields.
 constexpr qint64 kEntryOverhead = 1024;
 
+// Packing judges and compresses contents in segments of this many bytes (stored or deflated);
+// a change of level between segments may add up to kSegmentSlack bytes to the stream (the
+// block it ends and the header of the next one).
+constexpr qint64 kSegmentBytes = 256 * 1024;
+constexpr qint64 kSegmentSlack = 512;
+
+// What the changes of level may add to the compressed stream of size bytes.
+inline qint64 segmentSlack(qint64 size)
+{
+    return (size + kSegmentBytes - 1) / kSegmentBytes * kSegmentSlack;
+}
+
 // Small entries travel to the workers in batches of up to this many bytes or entries, so that
 // handing them over costs little against the work; batches in flight per worker.
 constexpr qint64 kBatchBytes = 256 * 1024;
