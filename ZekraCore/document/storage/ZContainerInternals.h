@@ -147,7 +147,7 @@ private:
 // Runs jobs on up to a given number of worker threads and hands their results back in the
 // order the jobs were submitted. Workers are started as jobs arrive, so a small container uses
 // few of them. Only the thread that submits takes results; it decides how many jobs it keeps
-// in flight.
+// in flight, and runs the jobs not started yet itself while it waits (take()).
 template <typename Result> class OrderedWorkers
 {
 public:
@@ -190,11 +190,26 @@ public:
         m_workAvailable.notify_one();
     }
 
-    // The result of the oldest job not taken yet; waits for it.
+    // The result of the oldest job not taken yet. While it is not done, the calling thread runs
+    // the jobs no worker has started yet itself, and only waits when every job left is
+    // running: on a machine whose cores are busy a worker may be woken only a scheduler slice
+    // later, and the thread that is already running loses nothing by doing the work then.
     Result take()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_resultReady.wait(lock, [this] { return m_slots.front().done; });
+        while (!m_slots.front().done) {
+            if (m_queue.empty()) {
+                m_resultReady.wait(lock);
+                continue;
+            }
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            Result result = job.run();
+            job.run = nullptr;
+            lock.lock();
+            finish(job.index, std::move(result));
+        }
         Result result = std::move(m_slots.front().result);
         m_slots.pop_front();
         ++m_taken;
@@ -230,11 +245,17 @@ private:
             Result result = job.run();
             job.run = nullptr;
             lock.lock();
-            Slot &slot = m_slots[size_t(job.index - m_taken)];
-            slot.result = std::move(result);
-            slot.done = true;
+            finish(job.index, std::move(result));
             m_resultReady.notify_one();
         }
+    }
+
+    // Keeps the result of the job index (with the mutex held).
+    void finish(qint64 index, Result result)
+    {
+        Slot &slot = m_slots[size_t(index - m_taken)];
+        slot.result = std::move(result);
+        slot.done = true;
     }
 
     const int m_maxWorkers;

@@ -367,6 +367,36 @@ bool listPackItems(const QDir &folder, int depth, bool top, std::vector<PackItem
     return ok;
 }
 
+// Starts the writing back of a container file to the disk every kWritebackBytes while it is
+// written, without waiting for it, so that the sync before the new file replaces the old one
+// finds little left to write. Only for a file of our own (a ZSafeFile): other devices are left
+// alone.
+class Writeback
+{
+public:
+    static constexpr qint64 kWritebackBytes = qint64(8) << 20;
+
+    explicit Writeback(QIODevice *device)
+    {
+        if (auto *file = dynamic_cast<ZSafeFile *>(device))
+            m_fd = file->handle();
+    }
+
+    // The file now holds end bytes.
+    void reached(qint64 end)
+    {
+        if (m_fd < 0 || end - m_from < kWritebackBytes)
+            return;
+        // A failure here costs only the head start: the sync still writes everything.
+        sync_file_range(m_fd, m_from, end - m_from, SYNC_FILE_RANGE_WRITE);
+        m_from = end;
+    }
+
+private:
+    int m_fd = -1;
+    qint64 m_from = 0;
+};
+
 // Writes the entries of the listed files to device in list order. The entries are built
 // (read and compressed) on worker threads ahead of the writer, as far as the pipeline's byte
 // budget allows: it has room for one of the largest files per worker (within its cap), so
@@ -393,6 +423,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
     int inFlightFiles = 0;
     qint64 inFlightSize = 0;
     std::deque<PackedEntry> ready; // of the oldest batch taken
+    Writeback writeback(device);
     int files = 0;
     qint64 total = 0;
     bool ok = true;
@@ -495,6 +526,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             return false; // the workers still busy are stopped with them
         }
         pool.give(entry.bytes);
+        writeback.reached(device->pos());
         ++files;
         total += item.size;
         writePoint("entry");
