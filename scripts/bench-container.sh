@@ -48,6 +48,10 @@ if [ -n "${BENCH_BEFORE_REV:-}" ]; then
         rm -rf "$before/src"
         mkdir -p "$before/src"
         git -C "$here" archive "$rev" | tar -x -C "$before/src"
+        # Configuring looks for the npm packages that scripts/install-deps.sh put here.
+        if [ -d "$here/node_modules" ]; then
+            ln -s "$here/node_modules" "$before/src/node_modules"
+        fi
         echo "$rev" >"$before/rev"
     fi
     if [ ! -f "$before/build/CMakeCache.txt" ]; then

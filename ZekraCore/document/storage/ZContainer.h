@@ -22,8 +22,8 @@ class QIODevice;
 // follow each other without count or terminator. A compressed block is what qCompress makes (a
 // 4-byte big-endian size, then one zlib stream), except that the writer puts the parts of a
 // content that deflate cannot shrink (photos, compressed pictures) into the stream's stored
-// blocks: qUncompress and every zlib reader expand both alike. A plain container starts with the field 0
-// followed by the entries. A container with previews starts with the fields 1, D (offset of
+// blocks: qUncompress and every zlib reader expand both alike. A plain container starts with the
+// field 0 followed by the entries. A container with previews starts with the fields 1, D (offset of
 // the preview directory) and S (its size), then the entries, the directory records
 // [name length][UTF-8 name][data offset][data size] and the raw image data.
 //

@@ -57,10 +57,59 @@ double entropyBits(const unsigned char *data, qint64 size)
     return bits;
 }
 
+// A zlib deflate state kept from block to block, since setting one up costs more than
+// compressing a small file.
+class DeflateStream
+{
+public:
+    DeflateStream() = default;
+    DeflateStream(const DeflateStream &) = delete;
+    DeflateStream &operator=(const DeflateStream &) = delete;
+    ~DeflateStream() { drop(); }
+
+    // The state, ready for a new stream at level, or null when zlib fails. A state used before
+    // is reset, which gives the output of a fresh one (at the level it was made with; one that
+    // changed its level is made anew).
+    z_stream *start(int level)
+    {
+        if (m_ready && m_level == level && deflateReset(&m_stream) == Z_OK)
+            return &m_stream;
+        drop();
+        if (deflateInit(&m_stream, level) != Z_OK)
+            return nullptr;
+        m_ready = true;
+        m_level = level;
+        return &m_stream;
+    }
+
+    // Changes the level in the middle of a stream: what came before is deflated at the old one.
+    bool setLevel(int level)
+    {
+        if (level == m_level)
+            return true;
+        m_level = level;
+        return deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+
+    // Lets go of the state (after a failure it may be in the middle of a stream).
+    void drop()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+        m_stream = {};
+        m_ready = false;
+    }
+
+private:
+    z_stream m_stream = {};
+    int m_level = Z_DEFAULT_COMPRESSION;
+    bool m_ready = false;
+};
+
 // Compresses blocks the way qCompress does at the default level: a 4-byte big-endian size,
-// then one zlib stream. Its states are kept from block to block (deflateReset gives the same
-// output as a fresh deflateInit), since setting them up costs more than compressing a small
-// file; one Deflater per thread (threadDeflater()).
+// then one zlib stream. A block with stored segments has a state of its own, which changes its
+// level from segment to segment, so that the state of whole blocks stays at the default level;
+// one Deflater per thread (threadDeflater()).
 class Deflater
 {
 public:
@@ -69,8 +118,6 @@ public:
     Deflater &operator=(const Deflater &) = delete;
     ~Deflater()
     {
-        if (m_ready)
-            deflateEnd(&m_stream);
         if (m_probeReady)
             deflateEnd(&m_probe);
     }
@@ -104,67 +151,47 @@ public:
         out->resize(start + int(room));
         char *target = out->data() + start + 4;
         // Should the mixed stream not fit its room, the block is deflated whole instead.
-        bool ok = anyStored && deflateMixed(data, size, stored, target, room - 4);
-        if (!ok)
-            ok = deflateWhole(data, size, target, room - 4);
-        if (!ok) {
+        qint64 written = anyStored ? deflateMixed(data, size, stored, target, room - 4) : -1;
+        if (written < 0)
+            written = deflateWhole(data, size, target, room - 4);
+        if (written < 0) {
             out->resize(start);
             return false;
         }
         qToBigEndian(quint32(size), out->data() + start);
-        out->resize(start + 4 + int(m_stream.total_out));
+        out->resize(start + 4 + int(written));
         return true;
     }
 
 private:
-    // Makes the stream ready for a new block at level. A stream left at another level is made
-    // anew, so that every block starts from the state a fresh deflateInit gives.
-    bool prepare(int level)
+    // The size bytes at data as one zlib stream at the default level, in one call: the bytes
+    // written at target, or -1.
+    qint64 deflateWhole(const char *data, qint64 size, char *target, qint64 room)
     {
-        if (m_ready && m_level == level && deflateReset(&m_stream) == Z_OK)
-            return true;
-        drop();
-        if (deflateInit(&m_stream, level) != Z_OK)
-            return false;
-        m_ready = true;
-        m_level = level;
-        return true;
-    }
-
-    // Lets go of the stream (after a failure it may be in the middle of one).
-    void drop()
-    {
-        if (m_ready)
-            deflateEnd(&m_stream);
-        m_stream = {};
-        m_ready = false;
-    }
-
-    // The size bytes at data as one zlib stream at the default level, in one call.
-    bool deflateWhole(const char *data, qint64 size, char *target, qint64 room)
-    {
-        if (!prepare(Z_DEFAULT_COMPRESSION))
-            return false;
-        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
-        m_stream.avail_in = uInt(size);
-        m_stream.next_out = reinterpret_cast<Bytef *>(target);
-        m_stream.avail_out = uInt(room);
-        if (deflate(&m_stream, Z_FINISH) == Z_STREAM_END)
-            return true;
-        drop();
-        return false;
+        z_stream *stream = m_whole.start(Z_DEFAULT_COMPRESSION);
+        if (!stream)
+            return -1;
+        stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        stream->avail_in = uInt(size);
+        stream->next_out = reinterpret_cast<Bytef *>(target);
+        stream->avail_out = uInt(room);
+        if (deflate(stream, Z_FINISH) == Z_STREAM_END)
+            return qint64(stream->total_out);
+        m_whole.drop();
+        return -1;
     }
 
     // The size bytes at data as one zlib stream whose segments marked in stored are stored and
-    // the others deflated at the default level.
-    bool deflateMixed(const char *data, qint64 size, const std::vector<bool> &stored, char *target,
-                      qint64 room)
+    // the others deflated at the default level: the bytes written at target, or -1.
+    qint64 deflateMixed(const char *data, qint64 size, const std::vector<bool> &stored,
+                        char *target, qint64 room)
     {
-        if (!prepare(Z_DEFAULT_COMPRESSION))
-            return false;
-        m_stream.avail_in = 0;
-        m_stream.next_out = reinterpret_cast<Bytef *>(target);
-        m_stream.avail_out = uInt(room);
+        z_stream *stream = m_mixed.start(Z_DEFAULT_COMPRESSION);
+        if (!stream)
+            return -1;
+        stream->avail_in = 0;
+        stream->next_out = reinterpret_cast<Bytef *>(target);
+        stream->avail_out = uInt(room);
         bool ok = true;
         qint64 at = 0;
         size_t segment = 0;
@@ -177,21 +204,18 @@ private:
                 end = qMin(size, end + kSegmentBytes);
                 ++segment;
             }
-            const int level = store ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION;
-            if (level != m_level) {
-                ok = deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY) == Z_OK;
-                m_level = level;
-            }
-            m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
-            m_stream.avail_in = uInt(end - at);
+            ok = m_mixed.setLevel(store ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION);
+            stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
+            stream->avail_in = uInt(end - at);
             const bool last = end == size;
-            const int status = ok ? deflate(&m_stream, last ? Z_FINISH : Z_NO_FLUSH) : Z_OK;
-            ok = ok && m_stream.avail_in == 0 && (last ? status == Z_STREAM_END : status == Z_OK);
+            const int status = ok ? deflate(stream, last ? Z_FINISH : Z_NO_FLUSH) : Z_OK;
+            ok = ok && stream->avail_in == 0 && (last ? status == Z_STREAM_END : status == Z_OK);
             at = end;
         }
-        if (!ok)
-            drop();
-        return ok;
+        if (ok)
+            return qint64(stream->total_out);
+        m_mixed.drop();
+        return -1;
     }
 
     // True when deflate would make the size bytes at data smaller by at least 1/kStoreShare:
@@ -221,10 +245,9 @@ private:
         return qint64(m_probe.total_out) * kStoreShare < probe * (kStoreShare - 1);
     }
 
-    z_stream m_stream = {};
+    DeflateStream m_whole;
+    DeflateStream m_mixed;
     z_stream m_probe = {};
-    int m_level = Z_DEFAULT_COMPRESSION;
-    bool m_ready = false;
     bool m_probeReady = false;
 };
 
