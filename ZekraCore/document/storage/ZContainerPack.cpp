@@ -68,11 +68,10 @@ public:
     ~DeflateStream() { drop(); }
 
     // The state, ready for a new stream at level, or null when zlib fails. A state used before
-    // is reset, which gives the output of a fresh one (at the level it was made with; one that
-    // changed its level is made anew).
+    // is reset, which gives the output of a fresh one at the same level.
     z_stream *start(int level)
     {
-        if (m_ready && m_level == level && deflateReset(&m_stream) == Z_OK)
+        if (m_ready && deflateReset(&m_stream) == Z_OK && setLevel(level))
             return &m_stream;
         drop();
         if (deflateInit(&m_stream, level) != Z_OK)
