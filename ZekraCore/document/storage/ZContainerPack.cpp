@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -250,12 +251,26 @@ private:
     bool m_probeReady = false;
 };
 
+thread_local std::unique_ptr<Deflater> t_deflater;
+
 // The calling thread's Deflater.
 Deflater &threadDeflater()
 {
-    thread_local Deflater deflater;
-    return deflater;
+    if (!t_deflater)
+        t_deflater = std::make_unique<Deflater>();
+    return *t_deflater;
 }
+
+// Lets go of the calling thread's Deflater at the end of its scope: the thread that packs (a
+// program's main thread) keeps no deflate states between packs, as the workers, which end with
+// the pack, do not either.
+struct ThreadDeflaterRelease
+{
+    ThreadDeflaterRelease() = default;
+    ThreadDeflaterRelease(const ThreadDeflaterRelease &) = delete;
+    ThreadDeflaterRelease &operator=(const ThreadDeflaterRelease &) = delete;
+    ~ThreadDeflaterRelease() { t_deflater.reset(); }
+};
 
 // Writes the number field of the size of the block that starts behind it at offset.
 void fillLengthField(QByteArray *bytes, int offset)
@@ -430,6 +445,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
                     const Progress &progress)
 {
     using Batch = std::vector<PackedEntry>;
+    const ThreadDeflaterRelease release; // after the workers have ended
     const int workers = workerCount();
     qint64 largest = 0;
     for (const PackItem &item : items)
@@ -614,6 +630,7 @@ bool packFileEntry(QIODevice *device, const QString &absolutePath, const QString
 {
     if (!device || !device->isOpen() || !device->isWritable())
         return false;
+    const ThreadDeflaterRelease release;
     BufferPool pool(0);
     const PackedEntry entry = buildEntry(pool, absolutePath, relativePath, QString());
     if (!entry.error.isEmpty()) {
