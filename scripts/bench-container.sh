@@ -2,7 +2,7 @@
 # Benchmark of the container codec against zip and unzip (run by hand; not a test, not run by
 # CI). Builds the benchmark program in its own build tree and runs it twice: first on the
 # machine as it is ("quiet": other people's work still counts, the load average is printed),
-# then with LOAD busy processes of its own beside the timed rounds ("loaded"). Each run
+# then with BENCH_LOAD busy processes of its own beside the timed rounds ("loaded"). Each run
 # generates three document folders (a workday one of about 49 MB in about 400 files; an
 # everyday one of about 40 MB; one with four 5.7 MB pictures, sixteen JPEG photos and a 5 MB
 # index) and prints for each, as medians of RUNS rounds after a warm-up, pack against

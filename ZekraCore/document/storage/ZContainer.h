@@ -35,10 +35,12 @@ class QIODevice;
 // expand compressed blocks in bounded steps, cap entry size, total size, entry count and path
 // length, and write nothing outside the target folder.
 //
-// Packing and unpacking work on QThread::idealThreadCount() worker threads (one on a machine
-// with one core): entries are read and compressed, or expanded, by the workers and written by
-// the calling thread in entry order, so the bytes and files are those of doing it one entry
-// after the other, whatever the number of workers.
+// Packing and unpacking work on one worker thread per core the process may run on: entries are
+// read and compressed, or expanded, by the workers and written by the calling thread in entry
+// order, so the bytes and files are those of doing it one entry after the other, whatever the
+// number of workers. While the calling thread waits for an entry, it works on the entries no
+// worker has started yet, so that on a machine whose cores are busy the workers cost little
+// more than one thread doing everything.
 //
 // Memory: only a bounded amount of entry data is in flight at once, so memory does not grow
 // with the folder or the container. Packing holds at most B bytes of entries in flight (a
