@@ -1,14 +1,17 @@
 // Compares packing and unpacking a document folder with the container codec against zip and
 // unzip on the same files, in one run on the same machine.
 //
-// It generates two document folders: one of about 40 MB (sixteen 1600x1200 JPEG photos, four
-// PNG pictures and a 4 MB JSON index of 10,000 symbols) and one of about 62 MB (four 5.7 MB
-// noisy PNG pictures, the sixteen photos and a 5 MB index). For each, after one warm-up round
-// it times each of the four operations (pack, "zip -6 -r", unpack, "unzip -o") the given
-// number of times, interleaved so that all four see the same load, and prints the medians,
-// the ratios pack / zip and unpack / unzip of whole processes against their targets, whether
-// the container equals one packed by a single worker, and the peak memory of each operation
-// against the codec's stated bound.
+// It generates three document folders: a workday document of about 49 MB in about 400 files
+// (sixteen 1600x1200 JPEG photos, four PNG pictures, a 4 MB JSON index, and for each of 190
+// symbols a small JSON description and a PNG thumbnail, in folders of their own); an everyday
+// one of about 40 MB (the photos, the pictures and the index alone) and one of about 62 MB
+// (four 5.7 MB noisy PNG pictures, the sixteen photos and a 5 MB index). For each, after one
+// warm-up round it times pack, "zip -6 -r", unpack and "unzip -o" the given number of times,
+// interleaved so that each pack and its zip, each unpack and its unzip, see the same load (and
+// a pack with one worker, to show what the workers gain), and prints the medians of the times, of
+// the processes' CPU time and of the ratios of each pair (pack / zip and unpack / unzip as whole
+// processes) against their targets, whether the container equals one packed by a single worker, and
+// the peak memory of each operation against the codec's stated bound.
 //
 // Each pack and unpack runs in a fresh process of the container program (zekra_container,
 // beside this one), timed from its start to its end as zip and unzip are; the program also
@@ -16,7 +19,15 @@
 // of every process, ours and zip's alike. First of all the benchmark times the container
 // program doing nothing ("--help"), against the start-up target of 50 ms.
 //
-// Usage: zekra_bench_container [runs] [work folder]   (5 runs; a temporary folder by default)
+// --load N runs N busy processes (one endless loop each) beside the timed rounds, started
+// before the warm-up and ended after the last round, so that the machine is busy: they are
+// children of this program and so share its scheduling group with the programs it times.
+// --before PROGRAM times an earlier build of the container program in the same rounds (its
+// libraries are looked up in its own folder first), for a before-and-after comparison in one
+// run. --only NAME times only the folder NAME (workday, document or large-pictures).
+//
+// Usage: zekra_bench_container [--load N] [--before PROGRAM] [--only NAME] [runs] [work folder]
+//        (7 runs; a temporary folder by default)
 #include "ZBenchInterrupt.h"
 #include "document/storage/ZContainer.h"
 
@@ -35,11 +46,16 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -184,9 +200,63 @@ bool generateLargePictures(const QString &folder)
     return writeFile(folder + QStringLiteral("/index.zis"), index(12500));
 }
 
+// The description of one symbol as a document keeps it beside its thumbnail: geometry, style,
+// a few attributes and a short path, about 5-12 KB of JSON.
+QByteArray symbolDescription(int number)
+{
+    QRandomGenerator random(quint32(1000 + number));
+    QJsonObject symbol;
+    symbol.insert(QStringLiteral("type"), QStringLiteral("ZShapeSymbol"));
+    symbol.insert(QStringLiteral("name"), QStringLiteral("Symbol %1").arg(number));
+    symbol.insert(QStringLiteral("thumbnail"),
+                  QStringLiteral("thumbnails/symbol-%1.png").arg(number, 3, 10, QLatin1Char('0')));
+    QJsonArray path;
+    const int points = 60 + random.bounded(140);
+    for (int p = 0; p < points; ++p) {
+        path.append(
+            QJsonObject { { QStringLiteral("x"), random.bounded(500.0) },
+                          { QStringLiteral("y"), random.bounded(500.0) },
+                          { QStringLiteral("kind"),
+                            p % 3 == 0 ? QStringLiteral("curve") : QStringLiteral("line") } });
+    }
+    symbol.insert(QStringLiteral("path"), path);
+    symbol.insert(QStringLiteral("strokeWidth"), 1 + random.bounded(8));
+    symbol.insert(QStringLiteral("strokeColor"),
+                  QStringLiteral("#%1").arg(random.generate() & 0xffffff, 6, 16, QLatin1Char('0')));
+    return QJsonDocument(symbol).toJson(QJsonDocument::Indented);
+}
+
+// The workday document: the everyday one (photos, pictures, index) and for each of 190 symbols
+// a description in symbols/group-N/ and a 120x120 thumbnail in thumbnails/, about 49 MB in
+// about 400 files.
+bool generateWorkday(const QString &folder)
+{
+    if (!generateDocument(folder) || !QDir().mkpath(folder + QStringLiteral("/thumbnails")))
+        return false;
+    for (int i = 0; i < 190; ++i) {
+        const QString group = QStringLiteral("%1/symbols/group-%2").arg(folder).arg(i / 20);
+        if (!QDir().mkpath(group) ||
+            !writeFile(
+                QStringLiteral("%1/symbol-%2.json").arg(group).arg(i, 3, 10, QLatin1Char('0')),
+                symbolDescription(i)))
+            return false;
+        QImage thumbnail = photo(120, 120, quint32(500 + i));
+        QPainter painter(&thumbnail);
+        painter.fillRect(10 + i % 40, 20, 50, 40, QColor(40 + i % 200, 120, 200 - i % 150));
+        painter.end();
+        if (!thumbnail.save(QStringLiteral("%1/thumbnails/symbol-%2.png")
+                                .arg(folder)
+                                .arg(i, 3, 10, QLatin1Char('0')),
+                            "PNG"))
+            return false;
+    }
+    return true;
+}
+
 struct Measure
 {
     double ms = 0; // the whole process, from its start to its end
+    double cpuMs = 0; // its CPU time, user and system, of all its threads
     double ownMs = 0; // the operation alone, as the container program reports it
     qint64 peakKiB = 0; // peak resident memory of the process that ran the operation
     qint64 baseKiB = 0; // its resident memory just before the operation (our own runs)
@@ -194,10 +264,32 @@ struct Measure
     bool ok = false;
 };
 
+// An earlier build of the container program (--before), timed beside this one's.
+QString g_beforeProgram;
+
+// The environment of a program: this one's, and for the earlier container program its own
+// folder first on the library path, so that it loads the container library it was built with.
+std::vector<QByteArray> environmentFor(const QString &program)
+{
+    std::vector<QByteArray> variables;
+    const bool before = !g_beforeProgram.isEmpty() && program == g_beforeProgram;
+    for (char **variable = environ; *variable; ++variable) {
+        if (before && std::strncmp(*variable, "LD_LIBRARY_PATH=", 16) == 0)
+            continue;
+        variables.emplace_back(*variable);
+    }
+    if (before) {
+        variables.push_back("LD_LIBRARY_PATH=" +
+                            QFile::encodeName(QFileInfo(program).absolutePath()));
+    }
+    return variables;
+}
+
 // Runs a program in folder and returns its standard output; its peak memory comes from
 // GNU time (a process started from this one directly would report this one's peak: Linux
-// keeps the peak across exec). Without withPeak the program runs on its own, for a start-up time
-// without GNU time's.
+// keeps the peak across exec), its CPU time from the resources of the process waited for
+// (GNU time's own are a small part of it). Without withPeak the program runs on its own, for
+// a start-up time without GNU time's.
 Measure runProgram(const QString &folder, const QStringList &arguments, QByteArray *output,
                    bool withPeak = true)
 {
@@ -219,6 +311,11 @@ Measure runProgram(const QString &folder, const QStringList &arguments, QByteArr
     for (QByteArray &b : bytes)
         argv.push_back(b.data());
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables = environmentFor(arguments.first());
+    std::vector<char *> envp;
+    for (QByteArray &v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
     const QByteArray dir = QFile::encodeName(folder);
     const QByteArray out = QFile::encodeName(outFile);
 
@@ -230,13 +327,16 @@ Measure runProgram(const QString &folder, const QStringList &arguments, QByteArr
     QElapsedTimer timer;
     timer.start();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return m;
     int status = 0;
-    waitpid(pid, &status, 0);
+    struct rusage usage = {};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
     m.ms = timer.nsecsElapsed() / 1e6;
+    m.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+        (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     QFile peak(peakFile);
     if (peak.open(QIODevice::ReadOnly))
@@ -255,11 +355,11 @@ QString containerProgram()
 
 // Runs pack or unpack in a fresh process of the container program, which reports the
 // operation's own time, its memory before it and, for a pack, its pipeline.
-Measure runOwn(const QString &mode, const QString &source, const QString &target)
+Measure runOwn(const QString &program, const QString &mode, const QString &source,
+               const QString &target)
 {
     QByteArray output;
-    Measure m =
-        runProgram(QDir::currentPath(), { containerProgram(), mode, source, target }, &output);
+    Measure m = runProgram(QDir::currentPath(), { program, mode, source, target }, &output);
     const QList<QByteArray> fields = output.trimmed().split(' ');
     if (fields.size() != 6) {
         m.ok = false;
@@ -309,14 +409,65 @@ bool sameFiles(const QString &a, const QString &b)
     return true;
 }
 
+// True when the two folders hold the same files with the same bytes.
+bool sameFolders(const QString &a, const QString &b)
+{
+    const QDir::Filters filter = QDir::AllEntries | QDir::NoDotAndDotDot;
+    const QFileInfoList left = QDir(a).entryInfoList(filter, QDir::Name);
+    const QStringList right = QDir(b).entryList(filter, QDir::Name);
+    if (left.size() != right.size())
+        return false;
+    for (int i = 0; i < left.size(); ++i) {
+        const QFileInfo &entry = left.at(i);
+        if (entry.fileName() != right.at(i))
+            return false;
+        const QString other = b + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir() ? !sameFolders(entry.absoluteFilePath(), other)
+                          : !sameFiles(entry.absoluteFilePath(), other))
+            return false;
+    }
+    return true;
+}
+
 double mb(qint64 bytes)
 {
     return bytes / (1024.0 * 1024.0);
 }
 
-// Times one document: runs rounds after a warm-up of pack, zip, unpack and unzip, checks the
-// pack against a single-worker pack and prints the ratios and the peak memory against the
-// stated bounds. False when a run failed or the bytes differ.
+// The times of one program's runs of one operation, and those of its reference in the same
+// rounds.
+struct Series
+{
+    std::vector<double> ms, cpuMs, ownMs, ratio;
+    qint64 peakKiB = 0, growthKiB = 0;
+
+    void add(const Measure &m, const Measure &reference)
+    {
+        ms.push_back(m.ms);
+        cpuMs.push_back(m.cpuMs);
+        ownMs.push_back(m.ownMs);
+        ratio.push_back(m.ms / reference.ms);
+        peakKiB = qMax(peakKiB, m.peakKiB);
+        growthKiB = qMax(growthKiB, m.peakKiB - m.baseKiB);
+    }
+};
+
+void printRow(const char *label, const Series &own, const Series &reference,
+              const char *referenceName, double target, const char *verdictNote)
+{
+    const double ratio = median(own.ratio);
+    std::printf("  %-13s %8.1f ms (CPU %7.1f)   %-9s %8.1f ms (CPU %7.1f)   ratio %.2f "
+                "(of medians %.2f)   CPU ratio %.2f   (target at most %.2f: %s)\n",
+                label, median(own.ms), median(own.cpuMs), referenceName, median(reference.ms),
+                median(reference.cpuMs), ratio, median(own.ms) / median(reference.ms),
+                median(own.cpuMs) / median(reference.cpuMs), target,
+                verdictNote ? verdictNote : (ratio <= target ? "met" : "MISSED"));
+}
+
+// Times one document: runs rounds after a warm-up of pack, zip, unpack and unzip (and the
+// earlier program's pack and unpack), checks the round trip and the pack against a
+// single-worker pack, and prints the ratios and the peak memory against the stated bounds.
+// False when a run failed or the bytes differ.
 bool benchmark(const QString &work, const QString &name, bool (*generate)(const QString &),
                int runs)
 {
@@ -326,6 +477,9 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     const QString zipFile = folder + QStringLiteral(".zip");
     const QString unpacked = folder + QStringLiteral("-unpacked");
     const QString unzipped = folder + QStringLiteral("-unzipped");
+    const QString beforeContainer = folder + QStringLiteral("-before.zis");
+    const QString beforeUnpacked = folder + QStringLiteral("-before-unpacked");
+    const bool withBefore = !g_beforeProgram.isEmpty();
 
     removePath(folder);
     if (!generate(folder)) {
@@ -335,69 +489,92 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     qint64 largest = 0;
     int files = 0;
     const qint64 total = folderSize(folder, &largest, &files);
-    std::printf("\n%s: %.1f MB in %d files, largest file %.1f MB\n", qPrintable(name), total / 1e6,
-                files, largest / 1e6);
+    std::printf("\n%s: %.1f MB in %d files, largest file %.1f MB; load average %s\n",
+                qPrintable(name), total / 1e6, files, largest / 1e6, loadAverage().constData());
 
-    std::vector<double> packMs, zipMs, unpackMs, unzipMs, packOwnMs, unpackOwnMs;
-    qint64 packPeak = 0, packGrowth = 0, zipPeak = 0, unpackPeak = 0, unpackGrowth = 0,
-           unzipPeak = 0;
+    Series packs, singlePacks, zips, unpacks, unzips, beforePacks, beforeUnpacks;
     zss_test::PackPipeline pipeline;
+    bool roundTrip = true;
+    bool equal = true;
     for (int round = 0; round <= runs; ++round) {
+        Measure beforePack, beforeUnpack;
+        beforePack.ok = beforeUnpack.ok = true;
+        if (withBefore) {
+            removePath(beforeContainer);
+            beforePack = runOwn(g_beforeProgram, QStringLiteral("--pack"), folder, beforeContainer);
+        }
         removePath(container);
-        const Measure pack = runOwn(QStringLiteral("--pack"), folder, container);
+        const Measure pack =
+            runOwn(containerProgram(), QStringLiteral("--pack"), folder, container);
         removePath(zipFile);
         const Measure zip =
             runProgram(folder, { "/usr/bin/zip", "-6", "-r", "-q", zipFile, "." }, nullptr);
+        removePath(single);
+        const Measure singlePack =
+            runOwn(containerProgram(), QStringLiteral("--pack1"), folder, single);
+        if (withBefore) {
+            removePath(beforeUnpacked);
+            beforeUnpack = runOwn(g_beforeProgram, QStringLiteral("--unpack"), beforeContainer,
+                                  beforeUnpacked);
+        }
         removePath(unpacked);
-        const Measure unpack = runOwn(QStringLiteral("--unpack"), container, unpacked);
+        const Measure unpack =
+            runOwn(containerProgram(), QStringLiteral("--unpack"), container, unpacked);
         removePath(unzipped);
         const Measure unzip =
             runProgram(work, { "/usr/bin/unzip", "-o", "-q", zipFile, "-d", unzipped }, nullptr);
-        if (!pack.ok || !zip.ok || !unpack.ok || !unzip.ok) {
-            std::fprintf(stderr, "a run failed (pack %d, zip %d, unpack %d, unzip %d)\n", pack.ok,
-                         zip.ok, unpack.ok, unzip.ok);
+        if (!pack.ok || !singlePack.ok || !zip.ok || !unpack.ok || !unzip.ok || !beforePack.ok ||
+            !beforeUnpack.ok) {
+            std::fprintf(stderr,
+                         "a run failed (pack %d, single-worker pack %d, zip %d, unpack %d, "
+                         "unzip %d, earlier pack %d, earlier unpack %d)\n",
+                         pack.ok, singlePack.ok, zip.ok, unpack.ok, unzip.ok, beforePack.ok,
+                         beforeUnpack.ok);
             return false;
         }
-        if (round == 0)
+        if (round == 0) {
+            roundTrip = sameFolders(folder, unpacked);
+            equal = sameFiles(container, single);
             continue; // warm-up
-        packMs.push_back(pack.ms);
-        packOwnMs.push_back(pack.ownMs);
-        unpackOwnMs.push_back(unpack.ownMs);
-        zipMs.push_back(zip.ms);
-        unpackMs.push_back(unpack.ms);
-        unzipMs.push_back(unzip.ms);
-        packPeak = qMax(packPeak, pack.peakKiB);
-        packGrowth = qMax(packGrowth, pack.peakKiB - pack.baseKiB);
-        zipPeak = qMax(zipPeak, zip.peakKiB);
-        unpackPeak = qMax(unpackPeak, unpack.peakKiB);
-        unpackGrowth = qMax(unpackGrowth, unpack.peakKiB - unpack.baseKiB);
-        unzipPeak = qMax(unzipPeak, unzip.peakKiB);
+        }
+        packs.add(pack, zip);
+        singlePacks.add(singlePack, zip);
+        zips.add(zip, zip);
+        unpacks.add(unpack, unzip);
+        unzips.add(unzip, unzip);
+        if (withBefore) {
+            beforePacks.add(beforePack, zip);
+            beforeUnpacks.add(beforeUnpack, unzip);
+        }
         pipeline = pack.pipeline;
     }
 
-    removePath(single);
-    const Measure one = runOwn(QStringLiteral("--pack1"), folder, single);
-    const bool equal = one.ok && sameFiles(container, single);
-    std::printf("container %.1f MB, zip %.1f MB; equal bytes to a single-worker pack: %s\n",
+    std::printf("container %.1f MB, zip %.1f MB; equal bytes to a single-worker pack: %s; "
+                "unpacked files equal to the folder's: %s\n",
                 QFileInfo(container).size() / 1e6, QFileInfo(zipFile).size() / 1e6,
-                equal ? "yes" : "NO");
+                equal ? "yes" : "NO", roundTrip ? "yes" : "NO");
+    if (withBefore) {
+        std::printf("the earlier program's container %.1f MB\n",
+                    QFileInfo(beforeContainer).size() / 1e6);
+    }
     removePath(single);
+    removePath(beforeContainer);
+    removePath(beforeUnpacked);
 
-    const double pack = median(packMs), zip = median(zipMs);
-    const double unpack = median(unpackMs), unzip = median(unzipMs);
     const int cores = QThread::idealThreadCount();
-    std::printf("median of %d runs after a warm-up, whole processes, %d pack workers:\n", runs,
-                pipeline.workers);
-    std::printf("  pack   %8.1f ms   zip -6 -r %8.1f ms   ratio %.2f   (target at most 0.50 "
-                "from 6 cores: %s)\n",
-                pack, zip, pack / zip,
-                cores < 6 ? "not applicable on this machine"
-                          : (pack / zip <= 0.5 ? "met" : "MISSED"));
-    std::printf("  unpack %8.1f ms   unzip -o  %8.1f ms   ratio %.2f   (target at most 1.00: "
-                "%s)\n",
-                unpack, unzip, unpack / unzip, unpack / unzip <= 1.0 ? "met" : "MISSED");
-    std::printf("  the operations alone: pack %.1f ms, unpack %.1f ms\n", median(packOwnMs),
-                median(unpackOwnMs));
+    std::printf("medians of %d rounds after a warm-up, whole processes, %d pack workers "
+                "(ratio: the median of the pairs' ratios in the same round):\n",
+                runs, pipeline.workers);
+    const char *packNote = cores < 6 ? "not applicable on this machine" : nullptr;
+    if (withBefore)
+        printRow("pack before", beforePacks, zips, "zip -6 -r", 0.5, packNote);
+    printRow(withBefore ? "pack after" : "pack", packs, zips, "zip -6 -r", 0.5, packNote);
+    printRow("pack, 1 worker", singlePacks, zips, "zip -6 -r", 0.5, packNote);
+    if (withBefore)
+        printRow("unpack before", beforeUnpacks, unzips, "unzip -o", 1.0, nullptr);
+    printRow(withBefore ? "unpack after" : "unpack", unpacks, unzips, "unzip -o", 1.0, nullptr);
+    std::printf("  the operations alone: pack %.1f ms, unpack %.1f ms\n", median(packs.ownMs),
+                median(unpacks.ownMs));
 
     // The stated bounds (ZContainer.h): the entries in flight and the arrays kept for reuse
     // hold at most the budget each, or one entry larger than it; an unpack also reads the next
@@ -411,15 +588,16 @@ bool benchmark(const QString &work, const QString &name, bool (*generate)(const 
     std::printf("peak memory (resident, MiB):\n");
     std::printf("  pack   %.1f, %.1f above the process before it; stated bound %.1f (%s)   "
                 "zip %.1f\n",
-                packPeak / 1024.0, packGrowth / 1024.0, mb(packBound),
-                packGrowth * 1024 <= packBound ? "within" : "ABOVE", zipPeak / 1024.0);
+                packs.peakKiB / 1024.0, packs.growthKiB / 1024.0, mb(packBound),
+                packs.growthKiB * 1024 <= packBound ? "within" : "ABOVE", zips.peakKiB / 1024.0);
     std::printf("  unpack %.1f, %.1f above the process before it; stated bound %.1f (%s)   "
                 "unzip %.1f\n",
-                unpackPeak / 1024.0, unpackGrowth / 1024.0, mb(unpackBound),
-                unpackGrowth * 1024 <= unpackBound ? "within" : "ABOVE", unzipPeak / 1024.0);
+                unpacks.peakKiB / 1024.0, unpacks.growthKiB / 1024.0, mb(unpackBound),
+                unpacks.growthKiB * 1024 <= unpackBound ? "within" : "ABOVE",
+                unzips.peakKiB / 1024.0);
     removePath(unpacked);
     removePath(unzipped);
-    return equal;
+    return equal && roundTrip;
 }
 
 // Times the container program doing nothing: the median of runs starts after a warm-up.
@@ -444,21 +622,86 @@ bool startupTime(int runs)
     return true;
 }
 
+// Busy processes that keep the cores occupied while the rounds run: each one an endless loop
+// in a child of this program, which ends when this program does.
+class Load
+{
+public:
+    explicit Load(int processes)
+    {
+        for (int i = 0; i < processes; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // Ends with this program, and at once on the signals that interrupt it
+                // (its handler, inherited, would keep the loop alive).
+                signal(SIGINT, SIG_DFL);
+                signal(SIGTERM, SIG_DFL);
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                volatile unsigned long spin = 0;
+                for (;;)
+                    spin = spin + 1;
+            }
+            if (pid > 0)
+                m_children.push_back(pid);
+        }
+    }
+    Load(const Load &) = delete;
+    Load &operator=(const Load &) = delete;
+    ~Load()
+    {
+        for (const pid_t pid : m_children)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : m_children)
+            while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+
+private:
+    std::vector<pid_t> m_children;
+};
+
+const char kUsage[] =
+    "Usage: zekra_bench_container [--load N] [--before PROGRAM] [--only NAME] [runs] "
+    "[work folder]\n"
+    "  (7 runs; a temporary folder by default; NAME: workday, document or large-pictures)\n";
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (zbench::wantsHelp(argc, argv,
-                          "Usage: zekra_bench_container [runs] [work folder]   (5 runs; a "
-                          "temporary folder by default)\n"))
+    if (zbench::wantsHelp(argc, argv, kUsage))
         return 0;
     zbench::cleanUpOnInterrupt();
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 5;
+    QStringList args = app.arguments();
+    args.removeFirst();
+    int loadProcesses = 0;
+    QString only;
+    QStringList positional;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        const bool hasValue = i + 1 < args.size();
+        if (arg == QLatin1String("--load") && hasValue) {
+            loadProcesses = qMax(0, args.at(++i).toInt());
+        } else if (arg == QLatin1String("--before") && hasValue) {
+            g_beforeProgram = QFileInfo(args.at(++i)).absoluteFilePath();
+        } else if (arg == QLatin1String("--only") && hasValue) {
+            only = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else {
+            positional.append(arg);
+        }
+    }
+    if (!g_beforeProgram.isEmpty() && !QFileInfo(g_beforeProgram).isExecutable()) {
+        std::fprintf(stderr, "the earlier container program %s is not there\n",
+                     qPrintable(g_beforeProgram));
+        return 2;
+    }
+    const int runs = !positional.isEmpty() ? qMax(1, positional.at(0).toInt()) : 7;
     QTemporaryDir temporary;
     zbench::removeOnInterrupt(temporary.path());
-    const QString work = args.size() > 2 ? args.at(2) : temporary.path();
+    const QString work = positional.size() > 1 ? positional.at(1) : temporary.path();
     if (work.isEmpty() || !QDir().mkpath(work)) {
         std::fprintf(stderr, "no work folder\n");
         return 1;
@@ -467,10 +710,33 @@ int main(int argc, char **argv)
     std::printf("cores: %d (idealThreadCount %d), load average at start: %s\n",
                 int(sysconf(_SC_NPROCESSORS_ONLN)), QThread::idealThreadCount(),
                 loadAverage().constData());
+    std::printf("own load: %d busy processes beside the timed rounds%s\n", loadProcesses,
+                loadProcesses > 0 ? "" : " (none: the machine as it is)");
+    if (!g_beforeProgram.isEmpty())
+        std::printf("earlier container program: %s\n", qPrintable(g_beforeProgram));
+    Load load(loadProcesses);
     if (!startupTime(runs))
         return 1;
-    bool ok = benchmark(work, QStringLiteral("document"), generateDocument, runs);
-    ok = benchmark(work, QStringLiteral("large-pictures"), generateLargePictures, runs) && ok;
+    struct Folder
+    {
+        const char *name;
+        bool (*generate)(const QString &);
+    };
+    const Folder folders[] = { { "workday", generateWorkday },
+                               { "document", generateDocument },
+                               { "large-pictures", generateLargePictures } };
+    bool ok = true;
+    bool any = false;
+    for (const Folder &folder : folders) {
+        if (!only.isEmpty() && only != QLatin1String(folder.name))
+            continue;
+        any = true;
+        ok = benchmark(work, QString::fromLatin1(folder.name), folder.generate, runs) && ok;
+    }
+    if (!any) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
     std::printf("\nload average at end: %s\n", loadAverage().constData());
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -66,7 +67,20 @@ bool writeAll(QIODevice *device, const QByteArray &bytes)
 
 void reserveExactly(QByteArray *bytes, qint64 size)
 {
+    const char *before = bytes->constData();
     bytes->reserve(int(size));
+    // Fresh memory of a large array is mapped in one call rather than a page fault at a time:
+    // on a machine whose cores are busy the faults of several workers cost more than the work
+    // on the bytes. An older kernel refuses the advice, and the pages then come as they are
+    // touched.
+    constexpr qint64 kPopulateFrom = qint64(1) << 20;
+    if (size < kPopulateFrom || bytes->constData() == before)
+        return;
+    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr first = (quintptr(bytes->constData()) + page - 1) & ~(page - 1);
+    const quintptr end = (quintptr(bytes->constData()) + quintptr(size)) & ~(page - 1);
+    if (end > first)
+        madvise(reinterpret_cast<void *>(first), end - first, MADV_POPULATE_WRITE);
 }
 
 QString entryPathProblem(const QString &path)
@@ -159,7 +173,7 @@ QByteArray hexField(qint64 value)
 qint64 packEntryBytes(qint64 size)
 {
     const qint64 bytes = qBound<qint64>(0, size, kMaxEntrySize);
-    return bytes + qint64(compressBound(uLong(bytes))) + kEntryOverhead;
+    return bytes + qint64(compressBound(uLong(bytes))) + segmentSlack(bytes) + kEntryOverhead;
 }
 
 qint64 packPipelineBytes(int workers, qint64 largestFile, qint64 physicalMemory)

@@ -19,8 +19,11 @@ class QIODevice;
 //
 // A number field is 16 lowercase hexadecimal characters. A packed file (an entry) is
 // [path length][qCompress(UTF-8 relative path)][content length][qCompress(content)]; entries
-// follow each other without count or terminator. A plain container starts with the field 0
-// followed by the entries. A container with previews starts with the fields 1, D (offset of
+// follow each other without count or terminator. A compressed block is what qCompress makes (a
+// 4-byte big-endian size, then one zlib stream), except that the writer puts the parts of a
+// content that deflate cannot shrink (photos, compressed pictures) into the stream's stored
+// blocks: qUncompress and every zlib reader expand both alike. A plain container starts with the
+// field 0 followed by the entries. A container with previews starts with the fields 1, D (offset of
 // the preview directory) and S (its size), then the entries, the directory records
 // [name length][UTF-8 name][data offset][data size] and the raw image data.
 //
@@ -32,10 +35,12 @@ class QIODevice;
 // expand compressed blocks in bounded steps, cap entry size, total size, entry count and path
 // length, and write nothing outside the target folder.
 //
-// Packing and unpacking work on QThread::idealThreadCount() worker threads (one on a machine
-// with one core): entries are read and compressed, or expanded, by the workers and written by
-// the calling thread in entry order, so the bytes and files are those of doing it one entry
-// after the other, whatever the number of workers.
+// Packing and unpacking work on one worker thread per core the process may run on: entries are
+// read and compressed, or expanded, by the workers and written by the calling thread in entry
+// order, so the bytes and files are those of doing it one entry after the other, whatever the
+// number of workers. While the calling thread waits for an entry, it works on the entries no
+// worker has started yet, so that on a machine whose cores are busy the workers cost little
+// more than one thread doing everything.
 //
 // Memory: only a bounded amount of entry data is in flight at once, so memory does not grow
 // with the folder or the container. Packing holds at most B bytes of entries in flight (a
@@ -100,7 +105,8 @@ using ProgressReport = void (*)(int percent, int from, int to);
 ZEKRACORE_EXPORT QByteArray hexField(qint64 value);
 
 // What packing a file of size bytes holds while it is in flight: its bytes, at most
-// zlib's compressBound of them once compressed, and room for its path and length fields.
+// zlib's compressBound of them once compressed (and a little for each change between stored and
+// deflated segments), and room for its path and length fields.
 ZEKRACORE_EXPORT qint64 packEntryBytes(qint64 size);
 // The bytes the entries in flight may hold together when packing with workers threads a
 // folder whose largest file has largestFile bytes, on a machine with physicalMemory bytes:

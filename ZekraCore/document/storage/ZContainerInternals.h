@@ -42,6 +42,18 @@ constexpr qint64 kUnpackPipelineBytes = qint64(8) << 20;
 // Room for the path of a packed file (up to about 300 characters) and its two length fields.
 constexpr qint64 kEntryOverhead = 1024;
 
+// Packing judges and compresses contents in segments of this many bytes (stored or deflated);
+// a change of level between segments may add up to kSegmentSlack bytes to the stream (the
+// block it ends and the header of the next one).
+constexpr qint64 kSegmentBytes = 256 * 1024;
+constexpr qint64 kSegmentSlack = 512;
+
+// What the changes of level may add to the compressed stream of size bytes.
+inline qint64 segmentSlack(qint64 size)
+{
+    return (size + kSegmentBytes - 1) / kSegmentBytes * kSegmentSlack;
+}
+
 // Small entries travel to the workers in batches of up to this many bytes or entries, so that
 // handing them over costs little against the work; batches in flight per worker.
 constexpr qint64 kBatchBytes = 256 * 1024;
@@ -135,7 +147,7 @@ private:
 // Runs jobs on up to a given number of worker threads and hands their results back in the
 // order the jobs were submitted. Workers are started as jobs arrive, so a small container uses
 // few of them. Only the thread that submits takes results; it decides how many jobs it keeps
-// in flight.
+// in flight, and runs the jobs not started yet itself while it waits (take()).
 template <typename Result> class OrderedWorkers
 {
 public:
@@ -178,11 +190,26 @@ public:
         m_workAvailable.notify_one();
     }
 
-    // The result of the oldest job not taken yet; waits for it.
+    // The result of the oldest job not taken yet. While it is not done, the calling thread runs
+    // the jobs no worker has started yet itself, and only waits when every job left is
+    // running: on a machine whose cores are busy a worker may be woken only a scheduler slice
+    // later, and the thread that is already running loses nothing by doing the work then.
     Result take()
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_resultReady.wait(lock, [this] { return m_slots.front().done; });
+        while (!m_slots.front().done) {
+            if (m_queue.empty()) {
+                m_resultReady.wait(lock);
+                continue;
+            }
+            Job job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            Result result = job.run();
+            job.run = nullptr;
+            lock.lock();
+            finish(job.index, std::move(result));
+        }
         Result result = std::move(m_slots.front().result);
         m_slots.pop_front();
         ++m_taken;
@@ -218,11 +245,17 @@ private:
             Result result = job.run();
             job.run = nullptr;
             lock.lock();
-            Slot &slot = m_slots[size_t(job.index - m_taken)];
-            slot.result = std::move(result);
-            slot.done = true;
+            finish(job.index, std::move(result));
             m_resultReady.notify_one();
         }
+    }
+
+    // Keeps the result of the job index (with the mutex held).
+    void finish(qint64 index, Result result)
+    {
+        Slot &slot = m_slots[size_t(index - m_taken)];
+        slot.result = std::move(result);
+        slot.done = true;
     }
 
     const int m_maxWorkers;

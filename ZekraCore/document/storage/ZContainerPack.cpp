@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cmath>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -16,10 +18,98 @@ using namespace zss::detail;
 
 namespace {
 
+// Content is compressed in segments of kSegmentBytes, each judged on its own: a segment that
+// deflate would shrink by less than 1/kStoreShare (a photo, an already compressed picture, a
+// video) goes into the stream as stored deflate blocks, which cost a copy instead of a search
+// for matches and expand as fast; the others are deflated at the default level. A segment is
+// judged by the entropy of its bytes (what coding each byte by its frequency would save) and,
+// when that saves too little, by deflating kProbeBytes from its middle at the fastest level
+// (which finds repeats that the byte frequencies do not show). Contents below kProbeFrom
+// bytes, and contents whose every segment shrinks, are deflated in one call, exactly as
+// qCompress does. Every block stays one zlib stream behind its 4-byte size, which any reader
+// expands; the decision depends on the bytes alone, so the container is the same whatever the
+// number of workers.
+constexpr int kProbeBytes = 8 * 1024;
+constexpr qint64 kProbeFrom = 64 * 1024;
+constexpr int kStoreShare = 64;
+
+// The bits that coding each of the size bytes at data by its frequency in them takes (their
+// order-0 entropy); Huffman coding, deflate's last step, comes close to it.
+double entropyBits(const unsigned char *data, qint64 size)
+{
+    // Four tables, so that runs of one byte value do not wait on one counter.
+    quint32 counts[4][256] = {};
+    qint64 i = 0;
+    for (; i + 4 <= size; i += 4) {
+        ++counts[0][data[i]];
+        ++counts[1][data[i + 1]];
+        ++counts[2][data[i + 2]];
+        ++counts[3][data[i + 3]];
+    }
+    for (; i < size; ++i)
+        ++counts[0][data[i]];
+    double bits = 0;
+    for (int value = 0; value < 256; ++value) {
+        const quint32 count =
+            counts[0][value] + counts[1][value] + counts[2][value] + counts[3][value];
+        if (count > 0)
+            bits += count * std::log2(double(size) / count);
+    }
+    return bits;
+}
+
+// A zlib deflate state kept from block to block, since setting one up costs more than
+// compressing a small file.
+class DeflateStream
+{
+public:
+    DeflateStream() = default;
+    DeflateStream(const DeflateStream &) = delete;
+    DeflateStream &operator=(const DeflateStream &) = delete;
+    ~DeflateStream() { drop(); }
+
+    // The state, ready for a new stream at level, or null when zlib fails. A state used before
+    // is reset, which gives the output of a fresh one at the same level.
+    z_stream *start(int level)
+    {
+        if (m_ready && deflateReset(&m_stream) == Z_OK && setLevel(level))
+            return &m_stream;
+        drop();
+        if (deflateInit(&m_stream, level) != Z_OK)
+            return nullptr;
+        m_ready = true;
+        m_level = level;
+        return &m_stream;
+    }
+
+    // Changes the level in the middle of a stream: what came before is deflated at the old one.
+    bool setLevel(int level)
+    {
+        if (level == m_level)
+            return true;
+        m_level = level;
+        return deflateParams(&m_stream, level, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+
+    // Lets go of the state (after a failure it may be in the middle of a stream).
+    void drop()
+    {
+        if (m_ready)
+            deflateEnd(&m_stream);
+        m_stream = {};
+        m_ready = false;
+    }
+
+private:
+    z_stream m_stream = {};
+    int m_level = Z_DEFAULT_COMPRESSION;
+    bool m_ready = false;
+};
+
 // Compresses blocks the way qCompress does at the default level: a 4-byte big-endian size,
-// then one zlib stream made in a single deflate call. Its state is kept from block to block
-// (deflateReset gives the same output as a fresh deflateInit), since setting it up costs more
-// than compressing a small file.
+// then one zlib stream. A block with stored segments has a state of its own, which changes its
+// level from segment to segment, so that the state of whole blocks stays at the default level;
+// one Deflater per thread (threadDeflater()).
 class Deflater
 {
 public:
@@ -28,47 +118,158 @@ public:
     Deflater &operator=(const Deflater &) = delete;
     ~Deflater()
     {
-        if (m_ready)
-            deflateEnd(&m_stream);
+        if (m_probeReady)
+            deflateEnd(&m_probe);
     }
 
-    // Appends data as one compressed block to out. False when the block would not fit into one
-    // byte array.
-    bool appendBlock(const QByteArray &data, QByteArray *out)
+    // The most bytes appendBlock() adds for size bytes of content.
+    static qint64 blockRoom(qint64 size)
+    {
+        return 4 + qint64(compressBound(uLong(size))) + segmentSlack(size);
+    }
+
+    // Appends size bytes at data as one compressed block to out. False when the block would not
+    // fit into one byte array or zlib fails.
+    bool appendBlock(const char *data, qint64 size, QByteArray *out)
     {
         const int start = out->size();
-        if (data.isEmpty()) {
+        if (size == 0) {
             out->append(QByteArray(4, '\0'));
             return true;
         }
-        const uLong bound = compressBound(uLong(data.size()));
-        if (bound > uLong(zss::kMaxEntrySize) - 4 - uLong(start))
+        const qint64 room = blockRoom(size);
+        if (size > zss::kMaxEntrySize || room > zss::kMaxEntrySize - start)
             return false;
-        if (m_ready) {
-            if (deflateReset(&m_stream) != Z_OK)
-                return false;
-        } else {
-            if (deflateInit(&m_stream, Z_DEFAULT_COMPRESSION) != Z_OK)
-                return false;
-            m_ready = true;
+        std::vector<bool> stored;
+        bool anyStored = false;
+        if (size >= kProbeFrom) {
+            for (qint64 at = 0; at < size; at += kSegmentBytes) {
+                stored.push_back(!shrinks(data + at, qMin<qint64>(kSegmentBytes, size - at)));
+                anyStored = anyStored || stored.back();
+            }
         }
-        out->resize(start + int(bound) + 4);
-        m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-        m_stream.avail_in = uInt(data.size());
-        m_stream.next_out = reinterpret_cast<Bytef *>(out->data() + start + 4);
-        m_stream.avail_out = uInt(bound);
-        if (deflate(&m_stream, Z_FINISH) != Z_STREAM_END) {
+        out->resize(start + int(room));
+        char *target = out->data() + start + 4;
+        // Should the mixed stream not fit its room, the block is deflated whole instead.
+        qint64 written = anyStored ? deflateMixed(data, size, stored, target, room - 4) : -1;
+        if (written < 0)
+            written = deflateWhole(data, size, target, room - 4);
+        if (written < 0) {
             out->resize(start);
             return false;
         }
-        qToBigEndian(quint32(data.size()), out->data() + start);
-        out->resize(start + 4 + int(m_stream.total_out));
+        qToBigEndian(quint32(size), out->data() + start);
+        out->resize(start + 4 + int(written));
         return true;
     }
 
 private:
-    z_stream m_stream = {};
-    bool m_ready = false;
+    // The size bytes at data as one zlib stream at the default level, in one call: the bytes
+    // written at target, or -1.
+    qint64 deflateWhole(const char *data, qint64 size, char *target, qint64 room)
+    {
+        z_stream *stream = m_whole.start(Z_DEFAULT_COMPRESSION);
+        if (!stream)
+            return -1;
+        stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data));
+        stream->avail_in = uInt(size);
+        stream->next_out = reinterpret_cast<Bytef *>(target);
+        stream->avail_out = uInt(room);
+        if (deflate(stream, Z_FINISH) == Z_STREAM_END)
+            return qint64(stream->total_out);
+        m_whole.drop();
+        return -1;
+    }
+
+    // The size bytes at data as one zlib stream whose segments marked in stored are stored and
+    // the others deflated at the default level: the bytes written at target, or -1.
+    qint64 deflateMixed(const char *data, qint64 size, const std::vector<bool> &stored,
+                        char *target, qint64 room)
+    {
+        z_stream *stream = m_mixed.start(Z_DEFAULT_COMPRESSION);
+        if (!stream)
+            return -1;
+        stream->avail_in = 0;
+        stream->next_out = reinterpret_cast<Bytef *>(target);
+        stream->avail_out = uInt(room);
+        bool ok = true;
+        qint64 at = 0;
+        size_t segment = 0;
+        while (ok && at < size) {
+            // A run of segments of the same kind, at its level (a change of level ends the
+            // block before it).
+            const bool store = stored[segment];
+            qint64 end = at;
+            while (segment < stored.size() && stored[segment] == store) {
+                end = qMin(size, end + kSegmentBytes);
+                ++segment;
+            }
+            ok = m_mixed.setLevel(store ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION);
+            stream->next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + at));
+            stream->avail_in = uInt(end - at);
+            const bool last = end == size;
+            const int status = ok ? deflate(stream, last ? Z_FINISH : Z_NO_FLUSH) : Z_OK;
+            ok = ok && stream->avail_in == 0 && (last ? status == Z_STREAM_END : status == Z_OK);
+            at = end;
+        }
+        if (ok)
+            return qint64(stream->total_out);
+        m_mixed.drop();
+        return -1;
+    }
+
+    // True when deflate would make the size bytes at data smaller by at least 1/kStoreShare:
+    // their entropy says so, or deflating kProbeBytes from their middle at the fastest level
+    // does.
+    bool shrinks(const char *data, qint64 size)
+    {
+        const double bits = entropyBits(reinterpret_cast<const unsigned char *>(data), size);
+        if (bits * kStoreShare < 8.0 * size * (kStoreShare - 1))
+            return true;
+        if (!m_probeReady) {
+            // A window of the probe's size is all it can use.
+            if (deflateInit2(&m_probe, Z_BEST_SPEED, Z_DEFLATED, 13, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+                return true;
+            m_probeReady = true;
+        } else if (deflateReset(&m_probe) != Z_OK) {
+            return true;
+        }
+        const qint64 probe = qMin<qint64>(kProbeBytes, size);
+        unsigned char output[kProbeBytes + kProbeBytes / 8 + 64];
+        m_probe.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data + (size - probe) / 2));
+        m_probe.avail_in = uInt(probe);
+        m_probe.next_out = output;
+        m_probe.avail_out = sizeof output;
+        if (deflate(&m_probe, Z_FINISH) != Z_STREAM_END)
+            return true;
+        return qint64(m_probe.total_out) * kStoreShare < probe * (kStoreShare - 1);
+    }
+
+    DeflateStream m_whole;
+    DeflateStream m_mixed;
+    z_stream m_probe = {};
+    bool m_probeReady = false;
+};
+
+thread_local std::unique_ptr<Deflater> t_deflater;
+
+// The calling thread's Deflater.
+Deflater &threadDeflater()
+{
+    if (!t_deflater)
+        t_deflater = std::make_unique<Deflater>();
+    return *t_deflater;
+}
+
+// Lets go of the calling thread's Deflater at the end of its scope: the thread that packs (a
+// program's main thread) keeps no deflate states between packs, as the workers, which end with
+// the pack, do not either.
+struct ThreadDeflaterRelease
+{
+    ThreadDeflaterRelease() = default;
+    ThreadDeflaterRelease(const ThreadDeflaterRelease &) = delete;
+    ThreadDeflaterRelease &operator=(const ThreadDeflaterRelease &) = delete;
+    ~ThreadDeflaterRelease() { t_deflater.reset(); }
 };
 
 // Writes the number field of the size of the block that starts behind it at offset.
@@ -105,8 +306,8 @@ struct PackedEntry
     QString error;
 };
 
-PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &absolutePath,
-                       const QString &relativePath, const QString &failPacking)
+PackedEntry buildEntry(BufferPool &pool, const QString &absolutePath, const QString &relativePath,
+                       const QString &failPacking)
 {
     PackedEntry result;
     const QString problem = entryPathProblem(relativePath);
@@ -132,19 +333,21 @@ PackedEntry buildEntry(Deflater &deflater, BufferPool &pool, const QString &abso
     }
     file.close();
     // [path length][path block][content length][content block], built in place.
+    Deflater &deflater = threadDeflater();
+    const QByteArray path = relativePath.toUtf8();
     QByteArray &bytes = result.bytes;
     const qint64 room = qMin<qint64>(zss::kMaxEntrySize,
-                                     2 * kFieldSize + 64 + relativePath.size() * 3 +
-                                         qint64(compressBound(uLong(content.size()))));
+                                     2 * kFieldSize + Deflater::blockRoom(path.size()) +
+                                         Deflater::blockRoom(content.size()));
     bytes = pool.take(room);
     reserveExactly(&bytes, room);
     bytes.resize(kFieldSize);
-    bool ok = deflater.appendBlock(relativePath.toUtf8(), &bytes);
+    bool ok = deflater.appendBlock(path.constData(), path.size(), &bytes);
     if (ok) {
         fillLengthField(&bytes, 0);
         const int contentField = bytes.size();
         bytes.append(QByteArray(kFieldSize, '0'));
-        ok = deflater.appendBlock(content, &bytes);
+        ok = deflater.appendBlock(content.constData(), content.size(), &bytes);
         if (ok)
             fillLengthField(&bytes, contentField);
     }
@@ -201,6 +404,36 @@ bool listPackItems(const QDir &folder, int depth, bool top, std::vector<PackItem
     return ok;
 }
 
+// Starts the writing back of a container file to the disk every kWritebackBytes while it is
+// written, without waiting for it, so that the sync before the new file replaces the old one
+// finds little left to write. Only for a file of our own (a ZSafeFile): other devices are left
+// alone.
+class Writeback
+{
+public:
+    static constexpr qint64 kWritebackBytes = qint64(8) << 20;
+
+    explicit Writeback(QIODevice *device)
+    {
+        if (auto *file = dynamic_cast<ZSafeFile *>(device))
+            m_fd = file->handle();
+    }
+
+    // The file now holds end bytes.
+    void reached(qint64 end)
+    {
+        if (m_fd < 0 || end - m_from < kWritebackBytes)
+            return;
+        // A failure here costs only the head start: the sync still writes everything.
+        sync_file_range(m_fd, m_from, end - m_from, SYNC_FILE_RANGE_WRITE);
+        m_from = end;
+    }
+
+private:
+    int m_fd = -1;
+    qint64 m_from = 0;
+};
+
 // Writes the entries of the listed files to device in list order. The entries are built
 // (read and compressed) on worker threads ahead of the writer, as far as the pipeline's byte
 // budget allows: it has room for one of the largest files per worker (within its cap), so
@@ -212,6 +445,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
                     const Progress &progress)
 {
     using Batch = std::vector<PackedEntry>;
+    const ThreadDeflaterRelease release; // after the workers have ended
     const int workers = workerCount();
     qint64 largest = 0;
     for (const PackItem &item : items)
@@ -227,6 +461,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
     int inFlightFiles = 0;
     qint64 inFlightSize = 0;
     std::deque<PackedEntry> ready; // of the oldest batch taken
+    Writeback writeback(device);
     int files = 0;
     qint64 total = 0;
     bool ok = true;
@@ -238,10 +473,9 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             builders.submit(
                 [paths = std::move(batch), rootLength, failPacking, &pool] {
                     Batch built;
-                    Deflater deflater;
                     for (const QString &absolutePath : paths) {
                         try {
-                            built.push_back(buildEntry(deflater, pool, absolutePath,
+                            built.push_back(buildEntry(pool, absolutePath,
                                                        absolutePath.mid(rootLength), failPacking));
                         } catch (const std::bad_alloc &) {
                             built.push_back({ QByteArray(),
@@ -315,9 +549,8 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             continue;
         }
         if (!item.submitted) {
-            Deflater deflater;
-            entry = buildEntry(deflater, pool, item.absolutePath, item.absolutePath.mid(rootLength),
-                               failPacking);
+            entry =
+                buildEntry(pool, item.absolutePath, item.absolutePath.mid(rootLength), failPacking);
         }
         if (!entry.error.isEmpty()) {
             qWarning().noquote() << entry.error;
@@ -331,6 +564,7 @@ bool writePackItems(QIODevice *device, std::vector<PackItem> &items, int rootLen
             return false; // the workers still busy are stopped with them
         }
         pool.give(entry.bytes);
+        writeback.reached(device->pos());
         ++files;
         total += item.size;
         writePoint("entry");
@@ -396,9 +630,9 @@ bool packFileEntry(QIODevice *device, const QString &absolutePath, const QString
 {
     if (!device || !device->isOpen() || !device->isWritable())
         return false;
-    Deflater deflater;
+    const ThreadDeflaterRelease release;
     BufferPool pool(0);
-    const PackedEntry entry = buildEntry(deflater, pool, absolutePath, relativePath, QString());
+    const PackedEntry entry = buildEntry(pool, absolutePath, relativePath, QString());
     if (!entry.error.isEmpty()) {
         qWarning().noquote() << entry.error;
         return false;

@@ -186,6 +186,50 @@ QByteArray noise(int size, quint32 seed)
     return bytes;
 }
 
+// The raw blocks of an entry list: path block and content block of each entry.
+QList<QPair<QByteArray, QByteArray>> entryBlocks(const QByteArray &list)
+{
+    QList<QPair<QByteArray, QByteArray>> blocks;
+    int pos = 0;
+    while (pos + 16 <= list.size()) {
+        const int pathSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
+        const QByteArray path = list.mid(pos + 16, pathSize);
+        pos += 16 + pathSize;
+        const int contentSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
+        blocks.append({ path, list.mid(pos + 16, contentSize) });
+        pos += 16 + contentSize;
+    }
+    return blocks;
+}
+
+// What storing size bytes in a zlib stream may add: the size prefix, the stream's header and
+// checksum, and 5 bytes for every stored block of at least 16 KiB.
+int storedOverhead(int size)
+{
+    return 4 + 6 + 5 * (size / 16384 + 1);
+}
+
+// Why the content block packed does not stand for content as the container's writer must
+// write it, or an empty string when it does: content that deflate shrinks by 1/64 or more is
+// compressed exactly as qCompress does; content it cannot shrink that much may be stored in the
+// stream instead, which then expands to it (qUncompress, as any reader) and holds at most the
+// overhead of storing it.
+QString contentBlockProblem(const QByteArray &packed, const QByteArray &content)
+{
+    const QByteArray reference = block(content);
+    if (packed == reference)
+        return QString();
+    if (qint64(reference.size()) * 64 < qint64(content.size()) * 63)
+        return QStringLiteral("differs from qCompress although deflate shrinks the content");
+    if (qUncompress(packed) != content)
+        return QStringLiteral("does not expand to the content");
+    if (packed.size() > content.size() + storedOverhead(content.size()))
+        return QStringLiteral("%1 bytes for %2 bytes of content")
+            .arg(packed.size())
+            .arg(content.size());
+    return QString();
+}
+
 } // namespace
 
 class TestZContainer : public QObject
@@ -218,6 +262,8 @@ private slots:
     void entryCountCapped();
     void packMatchesSequentialWriter_data();
     void packMatchesSequentialWriter();
+    void incompressibleContentIsStored_data();
+    void incompressibleContentIsStored();
     void failingWorkerKeepsOldContainer_data();
     void failingWorkerKeepsOldContainer();
     void unpackKeepsEntryOrder_data();
@@ -938,7 +984,17 @@ void TestZContainer::packMatchesSequentialWriter()
         PipelineLimits limits(pipeline.first, pipeline.second);
         const QString container = folder + QStringLiteral(".zis");
         QVERIFY2(zss::packFolder(container, QDir(folder), -1, -1), qPrintable(setting));
-        QVERIFY2(readFile(container) == expected, qPrintable(setting));
+        const QByteArray packed = readFile(container);
+        QCOMPARE(packed.left(16), expected.left(16));
+        const auto packedBlocks = entryBlocks(packed.mid(16));
+        const auto expectedBlocks = entryBlocks(expected.mid(16));
+        QCOMPARE(packedBlocks.size(), expectedBlocks.size());
+        for (int i = 0; i < packedBlocks.size(); ++i) {
+            QCOMPARE(packedBlocks.at(i).first, expectedBlocks.at(i).first);
+            const QString problem = contentBlockProblem(packedBlocks.at(i).second,
+                                                        qUncompress(expectedBlocks.at(i).second));
+            QVERIFY2(problem.isEmpty(), qPrintable(setting + QStringLiteral(": ") + problem));
+        }
 
         const QString target = folder + QStringLiteral("-out");
         QDir(target).removeRecursively();
@@ -950,6 +1006,59 @@ void TestZContainer::packMatchesSequentialWriter()
             QVERIFY2(readFile(target + QLatin1Char('/') + names.at(i)) == contents.at(i),
                      qPrintable(setting + QStringLiteral(": ") + names.at(i)));
     }
+}
+
+void TestZContainer::incompressibleContentIsStored_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("sameAsQCompress");
+    QTest::addColumn<bool>("startsStored");
+
+    const int segment = 256 * 1024;
+    const QByteArray text = QByteArray("{\"symbol\":42,\"name\":\"tank\"},").repeated(segment / 28);
+    QTest::newRow("noise") << noise(3 * segment + 1000, 7) << false << true;
+    // deflate itself falls back to a stored block for it.
+    QTest::newRow("noise below the size worth judging") << noise(60000, 8) << true << true;
+    QTest::newRow("text") << text.repeated(3) << true << false;
+    // Even byte frequencies, but a 4 KiB pattern that deflate finds again and again.
+    QTest::newRow("noise repeated within the window")
+        << noise(4096, 9).repeated(200) << true << false;
+    QTest::newRow("a picture behind its text header")
+        << text.left(segment) + noise(2 * segment, 10) + text.left(segment) << false << false;
+    QTest::newRow("text behind a picture")
+        << noise(segment, 11) + text.left(2 * segment - 7) << false << true;
+}
+
+void TestZContainer::incompressibleContentIsStored()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, sameAsQCompress);
+    QFETCH(bool, startsStored);
+    const QString folder = path(QStringLiteral("stored/") + QTest::currentDataTag());
+    QVERIFY(writeFile(folder + QStringLiteral("/image/p.bin"), content));
+    const QString container = folder + QStringLiteral(".zis");
+    QVERIFY(zss::packFolder(container, QDir(folder), -1, -1));
+    const auto blocks = entryBlocks(zss::readPackageBody(container));
+    QCOMPARE(blocks.size(), 1);
+    const QByteArray packed = blocks.at(0).second;
+
+    // Any reader expands it: qUncompress and the container's own reader.
+    QVERIFY(qUncompress(packed) == content);
+    const QString target = folder + QStringLiteral("-out");
+    QVERIFY(zss::unpackPackageFile(container, QDir(target), -1, -1));
+    QVERIFY(readFile(target + QStringLiteral("/image/p.bin")) == content);
+
+    const QByteArray reference = block(content);
+    QCOMPARE(packed == reference, sameAsQCompress);
+    // The stream's first deflate block (behind the size and the zlib header) is a stored one
+    // when its type bits are 00.
+    QCOMPARE((quint8(packed.at(6)) & 0x06) == 0, startsStored);
+    // What the compressible parts lose against one deflate call of the whole, or what storing
+    // adds to noise, is small.
+    QVERIFY2(
+        packed.size() <= reference.size() + reference.size() / 64 + 1024,
+        qPrintable(
+            QStringLiteral("%1 bytes, qCompress %2").arg(packed.size()).arg(reference.size())));
 }
 
 void TestZContainer::failingWorkerKeepsOldContainer_data()
