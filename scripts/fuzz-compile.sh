@@ -7,7 +7,9 @@
 # built: the document fuzzer is compiled with libFuzzer and the sanitizers and linked against
 # that library as it is, not against a core built again with clang's instrumentation (which
 # scripts/fuzz.sh builds for a real run). The container and thumbnail fuzzers compile their few
-# sources themselves. OUTPUT_DIR is the fuzzers' own build tree; ccache is used when present.
+# sources themselves. Nothing is run, so the targets are built unoptimised and without debug
+# information (ZEKRA_FUZZ_COMPILE_CHECK). OUTPUT_DIR is the fuzzers' own build tree; ccache is
+# used when present.
 set -euo pipefail
 if [ "$#" -ne 2 ]; then
     echo "usage: fuzz-compile.sh CORE_BUILD_DIR OUTPUT_DIR" >&2
@@ -30,7 +32,7 @@ if command -v ccache > /dev/null; then
 fi
 start=$(date +%s)
 cmake -S "$here/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-    "-DZEKRA_FUZZ_CORE_BUILD=$core" > /dev/null
+    "-DZEKRA_FUZZ_CORE_BUILD=$core" -DZEKRA_FUZZ_COMPILE_CHECK=ON > /dev/null
 ninja -C "$out" ${FUZZ_COMPILE_JOBS:+-j "$FUZZ_COMPILE_JOBS"} \
     ZContainerFuzzer ZContainerSeeds ZThumbnailReaderFuzzer ZDocumentFuzzer
 echo "fuzz-compile.sh: the fuzz targets compiled and linked in $(($(date +%s) - start)) s"

@@ -81,4 +81,9 @@ test_pid=$!
 wait "$test_pid"
 code=$?
 stop
+# The processor time of this script and of what it waited for, the test and its X server
+# (second line: user and system), which scripts/test.sh sums up to show where the suite's time
+# goes. Written by the shell itself: in a pipeline, times would count a subshell's children.
+# Not being able to write it changes nothing.
+times >"$envdir/cpu-seconds" 2>/dev/null || true
 exit "$code"
