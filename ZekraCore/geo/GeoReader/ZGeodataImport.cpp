@@ -78,8 +78,10 @@ QString existingLocalFile(const QUrl &url)
 constexpr double kSmallShare = 0.25;
 constexpr double kDataMargin = 0.05;
 
-// Polls the running imports' progress this often while any runs.
-constexpr int kPercentInterval = 200;
+// Polls the running imports' progress this often while any runs: about every third frame, so
+// that the bar moves at the pace of a conversion that takes a second (reading an atomic
+// percent costs nothing).
+constexpr int kPercentInterval = 50;
 // A vector import makes symbols for this long before it lets the event loop run; its bar
 // fills to kConvertShare while converting and the rest while it makes the symbols.
 constexpr int kSliceMs = 40;
