@@ -157,6 +157,7 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
     m_startPositions.clear();
     m_moved = false;
     m_copied = false;
+    m_pinnedInDrag = false;
 
     const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_outerEditor.press(event) || m_innerEditor.press(selection, event) ||
@@ -201,7 +202,6 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
 
     if (m_mode == 0) {
         // A symbol pinned to its page gets no start position: the drag leaves it in place.
-        m_pinnedInDrag = false;
         for (ZSymbol *symbol : ZDesignSelection::current().symbolSelection()) {
             if (ZTransformer::isPinned(symbol)) {
                 m_pinnedInDrag = true;
