@@ -275,6 +275,7 @@ private slots:
     void pointLabelTakesAFreePlace_data();
     void pointLabelTakesAFreePlace();
     void pointLayerLabelStyleIsOneStep();
+    void layoutInPartsPlacesAsAtOnce();
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
@@ -1191,6 +1192,65 @@ void TestZGeodataImportService::pointLayerLabelStyleIsOneStep()
     stack()->redo();
     QCOMPARE(layer->labelStyle().size, 15.0);
     QCOMPARE(drawn(layer, map), restyled);
+}
+
+// The layout the import does a part at a time places the same labels, and keeps the same
+// room clear for them, as the layout at once; a sheet zoomed between two parts is laid out for
+// its new extent.
+void TestZGeodataImportService::layoutInPartsPlacesAsAtOnce()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    const QRectF area = map->mapContentRect();
+    QList<QPair<QPointF, QString>> points;
+    quint32 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000) / 10000;
+    };
+    for (int i = 0; i < 1200; ++i) {
+        const QPointF place(area.left() + next() * area.width(),
+                            area.top() + next() * area.height());
+        points << qMakePair(place, QStringLiteral("地点%1").arg(i));
+    }
+    ZMapPointLayer *layer = addPointLayer(map, points);
+    QVERIFY(layer);
+    ZMapDecoration *decoration = map->mapDecoration();
+    auto places = [&] {
+        QList<int> list;
+        for (int i = 0; i < layer->pointCount(); ++i)
+            list << int(layer->labelPlace(i));
+        return list;
+    };
+    const QList<int> atOnce = places();
+    const QList<QRectF> clearAtOnce = decoration->keptClear();
+    QVERIFY(layer->shownLabelCount() > 20);
+    QVERIFY(atOnce.count(int(ZMapPointLayer::AtOffset)) < layer->shownLabelCount());
+
+    layer->setLabelPlaces({});
+    decoration->setKeptClear({});
+    const std::shared_ptr<ZMapLabels::LayoutRun> run = ZMapLabels::beginLayout(map);
+    int parts = 1;
+    double done = 0;
+    while (!ZMapLabels::continueLayout(*run, 0)) {
+        QVERIFY(ZMapLabels::layoutDone(*run) >= done);
+        done = ZMapLabels::layoutDone(*run);
+        ++parts;
+    }
+    QVERIFY(parts > 2);
+    QCOMPARE(places(), atOnce);
+    QCOMPARE(decoration->keptClear(), clearAtOnce);
+
+    // Zoomed between two parts: the end lays the sheet out for what it shows now.
+    const std::shared_ptr<ZMapLabels::LayoutRun> zoomed = ZMapLabels::beginLayout(map);
+    QVERIFY(!ZMapLabels::continueLayout(*zoomed, 0));
+    map->setSpatialPosition(QRectF(400000, 5700000, 100000, -100000));
+    ZMapLabels::layout(map);
+    const QList<int> closer = places();
+    QVERIFY(closer != atOnce);
+    layer->setLabelPlaces({});
+    while (!ZMapLabels::continueLayout(*zoomed, 0)) { }
+    QCOMPARE(places(), closer);
 }
 
 void TestZGeodataImportService::labelsShowWhereTheyFit()

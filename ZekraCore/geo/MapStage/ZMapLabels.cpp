@@ -559,9 +559,11 @@ bool continueLayout(LayoutRun &layoutRun, int milliseconds)
             const int count = layer->pointCount();
             if (run.point == 0)
                 run.places.assign(size_t(count), ZMapPointLayer::Hidden);
+            // Each part lays out one look's points at least (with no time at all, just those).
+            const int from = run.point;
             for (int &i = run.point; layerShown && i < count; ++i) {
-                if (milliseconds >= 0 && i % kPointsBetweenLooks == 0 && i > 0 &&
-                    clock.hasExpired(milliseconds))
+                if (milliseconds >= 0 && i % kPointsBetweenLooks == 0 && i > from &&
+                    clock.elapsed() >= milliseconds)
                     return false;
                 const QPointF point = layer->placeOn(map, i);
                 const QRectF marker = ZMapPointLayer::markerAt(point);
