@@ -30,6 +30,10 @@ public:
     virtual ZDefaultNames::Kind symbolKind() const;
     // The editor rectangle in the visual's own coordinates, (0, 0, 1, 1) at first.
     virtual QRectF editorRect() const;
+    // Whether the symbol stays where its page puts it: dragging or nudging it leaves it (and
+    // its selection frame) in place. False here; a visual drawn where its page places its
+    // content (a map sheet's point layer) answers true.
+    virtual bool pinnedToPage() const { return false; }
     // Emits resetEditorRect(rect, editing); visual types with their own editing logic
     // override it, and template QML reacts to the signal.
     Q_INVOKABLE virtual void adjustEditorRect(const QRectF &rect, bool editing = false);

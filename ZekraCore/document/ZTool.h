@@ -247,6 +247,9 @@ public:
         // The symbol has a visual that is not a shape, or a shape whose geometry exists and
         // offers the rectangle transform handles.
         static bool isTransformable(ZSymbol *symbol);
+        // The symbol's visual is pinned to its page (ZSymbolVisual::pinnedToPage): it shows
+        // its frame without handles, and no handle of it can be dragged.
+        static bool isPinned(const ZSymbol *symbol);
         // The symbol is so small on screen that 7.5-pixel squares about its top-left handle
         // meet those about both its left-middle and top-middle handles; it shows no handles.
         static bool isTooSmallForHandles(ZSymbol *symbol);

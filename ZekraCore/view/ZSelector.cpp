@@ -157,6 +157,7 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
     m_startPositions.clear();
     m_moved = false;
     m_copied = false;
+    m_pinnedInDrag = false;
 
     const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_outerEditor.press(event) || m_innerEditor.press(selection, event) ||
@@ -200,9 +201,15 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
     }
 
     if (m_mode == 0) {
-        for (ZSymbol *symbol : ZDesignSelection::current().symbolSelection())
+        // A symbol pinned to its page gets no start position: the drag leaves it in place.
+        for (ZSymbol *symbol : ZDesignSelection::current().symbolSelection()) {
+            if (ZTransformer::isPinned(symbol)) {
+                m_pinnedInDrag = true;
+                continue;
+            }
             m_startPositions.insert(symbol,
                                     qMakePair(QPointer<ZSymbol>(symbol), symbol->position()));
+        }
     }
     update();
 }
@@ -309,6 +316,14 @@ void ZSelector::moveSymbols(const QPointF &position, bool constrain)
     ZPage *designPage = page();
     if (!designPage)
         return;
+    if (m_pinnedInDrag) {
+        m_pinnedInDrag = false;
+        tellPinned();
+    }
+    // A drag from a pinned symbol is refused as a whole: nothing moves and nothing is
+    // recorded.
+    if (ZTransformer::isPinned(m_pressedSymbol.data()))
+        return;
     designPage->setUseRefresh(false);
     const QList<ZSymbol *> sorted =
         ZPage::getSortedSymbolsByAnchor(ZDesignSelection::current().symbolSelection());
@@ -393,8 +408,10 @@ void ZSelector::copySymbols(QMouseEvent *event)
     ZDesignSelection::current().select(clones, true);
 
     m_startPositions.clear();
-    for (ZSymbol *clone : qAsConst(clones))
-        m_startPositions.insert(clone, qMakePair(QPointer<ZSymbol>(clone), clone->position()));
+    for (ZSymbol *clone : qAsConst(clones)) {
+        if (!ZTransformer::isPinned(clone))
+            m_startPositions.insert(clone, qMakePair(QPointer<ZSymbol>(clone), clone->position()));
+    }
     m_copied = true;
     ZEditHistory::current().endMacro();
     m_ownMacro = false;
@@ -504,6 +521,14 @@ void ZSelector::commitMove()
     m_startPositions.clear();
     if (ZExplorerReferece *reference = explorerReferece())
         reference->clearAutoReference(true);
+}
+
+void ZSelector::tellPinned()
+{
+    forgetNamedSymbol();
+    // chinese-texts: begin
+    logger().showInfo(QStringLiteral("点图层固定在地图上，随地图的范围移动，不能单独拖动"));
+    // chinese-texts: end
 }
 
 void ZSelector::showSelectedName(ZSymbol *symbol)
@@ -640,6 +665,10 @@ void ZSelector::keyPressEvent(QKeyEvent *event)
     ZEditHistory::current().beginMacro(QString::fromLatin1(kMoveMacro));
     m_ownMacro = true;
     for (ZSymbol *symbol : selection) {
+        if (ZTransformer::isPinned(symbol)) {
+            tellPinned();
+            continue;
+        }
         const double current = attribute == QLatin1String("x") ? symbol->x() : symbol->y();
         ZEditHistory::current().modifySymbolAttribute(symbol, attribute, current + delta);
     }

@@ -171,12 +171,16 @@ private:
     // is cleared when the symbol leaves its page (deleted) or is destroyed while the message
     // still stands, so the status bar never names a symbol that is gone.
     void showSelectedName(ZSymbol *symbol);
+    // Says on the information line that a pinned symbol of the selection stays in place.
+    void tellPinned();
     // Stops watching the symbol the status message names; the message stays.
     void forgetNamedSymbol();
 
     bool m_pressed = false;
     bool m_moved = false;
     bool m_copied = false;
+    // The selection held a symbol pinned to its page when the drag began.
+    bool m_pinnedInDrag = false;
     int m_mode = 0;
     QPainterPath m_bandPath;
     QPointF m_pressPosition;

@@ -236,6 +236,12 @@ ZSymbol *ZTool::ZTransformer::hoverSymbol() const
     return m_hoverSymbol.data();
 }
 
+bool ZTool::ZTransformer::isPinned(const ZSymbol *symbol)
+{
+    const ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
+    return visual && visual->pinnedToPage();
+}
+
 bool ZTool::ZTransformer::isTransformable(ZSymbol *symbol)
 {
     ZSymbolVisual *visual = symbol ? symbol->visual() : nullptr;
@@ -333,7 +339,7 @@ bool ZTool::ZTransformer::hover(QHoverEvent *event, const QList<ZSymbol *> &sele
         return false;
     const QPointF point = event->posF();
     for (ZSymbol *symbol : selection) {
-        if (!symbol || isTooSmallForHandles(symbol) || !isTransformable(symbol))
+        if (!symbol || isTooSmallForHandles(symbol) || !isTransformable(symbol) || isPinned(symbol))
             continue;
         m_hoverSymbol = nullptr;
         if (hitRotateZone(symbol, point)) {
@@ -364,7 +370,8 @@ bool ZTool::ZTransformer::press(QMouseEvent *event, const QList<ZSymbol *> &sele
 
 bool ZTool::ZTransformer::startOn(ZSymbol *symbol, QMouseEvent *event)
 {
-    if (!symbol || m_transforming || isTooSmallForHandles(symbol) || !isTransformable(symbol))
+    if (!symbol || m_transforming || isTooSmallForHandles(symbol) || !isTransformable(symbol) ||
+        isPinned(symbol))
         return false;
     const QPointF point = event->localPos();
     if (hitRotateZone(symbol, point)) {
@@ -401,8 +408,9 @@ bool ZTool::ZTransformer::move(QMouseEvent *event, const QList<ZSymbol *> &selec
     if (ZExplorerReferece *reference = explorerReferece())
         reference->clearAutoReference(false);
     if (m_startStates.isEmpty()) {
+        // A symbol pinned to its page takes no part: it keeps its box and turn.
         for (ZSymbol *symbol : selection) {
-            if (symbol)
+            if (symbol && !isPinned(symbol))
                 m_startStates.insert(
                     symbol,
                     StartState { symbol, ZTransformSnapshot(symbol, m_anchor),
@@ -592,7 +600,7 @@ bool ZTool::ZTransformer::rotate(QMouseEvent *event, const QList<ZSymbol *> &sel
     }
     const double delta = target - pressed->rotationZ();
     for (ZSymbol *symbol : selection) {
-        if (!isTransformable(symbol))
+        if (!isTransformable(symbol) || isPinned(symbol))
             continue;
         symbol->setRotationZ(ZMath::wrapValue(symbol->rotationZ() + delta, 0, 360));
     }
@@ -699,8 +707,8 @@ void ZTool::ZTransformer::paint(ZSymbol *symbol, QPainter *painter, const QStrin
     QPointF handles[8];
     for (int i = 0; i < 8; ++i)
         handles[i] = handlePoint(symbol, i, false);
-    // A symbol too small on screen shows its frame only.
-    const bool showHandles = !isTooSmallForHandles(symbol);
+    // A symbol too small on screen, or one pinned to its page, shows its frame only.
+    const bool showHandles = !isTooSmallForHandles(symbol) && !isPinned(symbol);
     const QPointF knob = rotateKnobPoint(symbol);
     const double turn = computeAccumulateRotationZ(symbol);
 

@@ -20,6 +20,7 @@
 #include "geo/GeoReader/ZGeoWarp.h"
 #include "geo/GeoReader/ZGeodataImport.h"
 #include "geo/MapStage/ZMapPointLayer.h"
+#include "geo/MapStage/ZMapPointLayerPainter.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -549,20 +550,25 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices_data()
 {
     QTest::addColumn<bool>("cancelled");
     QTest::addColumn<bool>("placeless");
-    QTest::newRow("completed") << false << false;
-    QTest::newRow("cancelled while placing") << true << false;
-    QTest::newRow("last feature without a place") << false << true;
+    QTest::addColumn<bool>("whileDrawn");
+    QTest::newRow("completed") << false << false << false;
+    QTest::newRow("cancelled while placing") << true << false << false;
+    QTest::newRow("cancelled while drawn") << true << false << true;
+    QTest::newRow("last feature without a place") << false << true << false;
 }
 
 // A vector file of thousands of named points: after the conversion its places and labels are
 // read into a point layer a slice at a time, the bar going on from the conversion's part to the
-// end and never back. "取消" while they are made leaves the sheet, the history and the temporary
+// end and never back; it goes on while the layer, already on the sheet, has its first picture
+// drawn, and the box goes only once that is drawn. "取消" while the places are read or the
+// picture is drawn leaves the sheet, the history (nothing to redo either) and the temporary
 // folder as they were. A feature without a place, found only at the end of the file, turns the
 // import into one of marker and label symbols, the bar still never going back.
 void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
 {
     QFETCH(bool, cancelled);
     QFETCH(bool, placeless);
+    QFETCH(bool, whileDrawn);
     constexpr int kCount = 4000;
     const QString path = m_files.filePath(QStringLiteral("many.geojson"));
     {
@@ -593,10 +599,15 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     const QStringList before = filesBelow(temporary);
 
     QList<int> percents;
+    // The percents given while the import's symbol stood on the sheet.
+    QList<int> onSheet;
     const QMetaObject::Connection watch =
-        connect(&history(), &ZHistory::geoImportChanged, this, [&percents] {
-            if (history().geoImporting())
-                percents.append(history().geoImportPercent());
+        connect(&history(), &ZHistory::geoImportChanged, this, [&percents, &onSheet, map] {
+            if (!history().geoImporting())
+                return;
+            percents.append(history().geoImportPercent());
+            if (map->symbolChildrenCount() > 0)
+                onSheet.append(percents.constLast());
         });
     struct Release
     {
@@ -604,11 +615,14 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
         ~Release()
         {
             zekra_test::holdGeoPlacing(false);
+            zekra_test::holdGeoDrawing(false);
             QObject::disconnect(watch);
         }
     } release { watch };
-    // Held a tenth of the way, the import is still making symbols when the click comes.
-    zekra_test::holdGeoPlacing(cancelled);
+    // Held a tenth of the way, or with the layer on the sheet before its first band is drawn,
+    // the import is still at work when the click comes.
+    zekra_test::holdGeoPlacing(cancelled && !whileDrawn);
+    zekra_test::holdGeoDrawing(whileDrawn);
     evaluate(QStringLiteral("History.addShapeFile('%1', true, '', 'name')")
                  .arg(QUrl::fromLocalFile(path).toString()));
     QVERIFY(history().geoImporting());
@@ -616,6 +630,10 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     if (cancelled) {
         QTRY_VERIFY_WITH_TIMEOUT(zekra_test::geoPlacingHoldReached(), kImportTimeout);
         QVERIFY(history().geoImporting());
+        if (whileDrawn) {
+            QCOMPARE(map->symbolChildrenCount(), 1);
+            QCOMPARE(history().undoStack()->count(), steps + 1);
+        }
         auto *box = evaluate(QStringLiteral("geoImportProgress.item")).value<QQuickItem *>();
         QQuickItem *cancel = box ? findItem(box, QStringLiteral("geoImportCancel")) : nullptr;
         QVERIFY(cancel && cancel->isVisible());
@@ -642,6 +660,7 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
         QCOMPARE(statusText(), QStringLiteral("已取消导入 many.geojson"));
         QVERIFY(waitForDelayedEvents());
         QCOMPARE(history().undoStack()->count(), steps);
+        QVERIFY(!history().undoStack()->canRedo());
         QCOMPARE(map->symbolChildrenCount(), 0);
         QCOMPARE(filesBelow(temporary), before);
     } else if (placeless) {
@@ -662,6 +681,10 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
         auto *layer = qobject_cast<ZMapPointLayer *>(map->symbolChildren().constFirst()->visual());
         QVERIFY(layer);
         QCOMPARE(layer->pointCount(), kCount);
+        // The bar went on while the layer stood on the sheet being drawn, and the box went
+        // with the layer drawn whole.
+        QVERIFY2(!onSheet.isEmpty() && onSheet.constFirst() < 100, seen.constData());
+        QVERIFY(!layer->painter()->inSteps());
     }
 }
 

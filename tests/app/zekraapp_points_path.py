@@ -7,10 +7,11 @@ would:
 2. File -> "导入地理数据…" and a generated shapefile of 50,000 places with Chinese names, through
    the vector import dialog with the label field "name", make a new map sheet with the points
    and their labels; meanwhile the progress box's bar is looked at every 50 ms: it moves in
-   proportion to the work, so until it is full no stretch of more than a fifth of the time
-   the box shows passes without the bar moving (once full, the box stays while the page draws
-   its first picture of the new symbols; that time is printed; a box shown for less than a
-   second gives too few samples to judge, and its figures are printed only);
+   proportion to the work to the end, also while the new layer goes on the sheet and its
+   first picture is drawn, so no stretch of more than a fifth of the time the box shows passes
+   without the bar moving, the last one (the full bar until the box goes) included; a box
+   shown for less than a second gives too few samples to judge, and its figures are printed
+   only;
 3. Ctrl+Z takes the whole import away in one step (the page shows as before it), Ctrl+Y brings
    it back;
 4. Ctrl+S saves the document under a typed name and Ctrl+Q ends the program (that a saved
@@ -51,6 +52,8 @@ FULL = TRACK[2] - 2
 # The markers and the labels' letters are drawn black, anti-aliased.
 DARK = (0, 0, 0)
 DARK_TOLERANCE = 60
+# The bar seen last before the box went holds at least this part of the track.
+NEAR_END = 0.85
 # The longest stretch without the bar moving, as a share of the import's time.
 LONGEST_STILL = 0.2
 # How often the bar is looked at, in seconds.
@@ -104,9 +107,9 @@ def watch_bar(screen, app, main, page, empty):
 
 
 def longest_still(samples, end):
-    """The longest time the bar held one length short of full, from the box's first showing,
-    and the time from the bar's first full showing to the box's going (None when it never
-    showed full)."""
+    """The longest time the bar held one length, from the box's first showing to its going
+    (the full bar's time included), and the time from the bar's first full showing to the
+    box's going (None when it never showed full)."""
     longest = 0.0
     since, length = samples[0]
     full = since if length >= FULL else None
@@ -116,8 +119,7 @@ def longest_still(samples, end):
             since, length = at, done
         if done >= FULL and full is None:
             full = at
-    if full is None:
-        longest = max(longest, end - since)
+    longest = max(longest, end - since)
     return longest, None if full is None else end - full
 
 
@@ -148,8 +150,8 @@ def points_path(program, document, folders, files, output_folder, screen):
             still, full = longest_still(samples, went)
             lengths = sorted({done for _at, done in samples})
             print("import of %d places: box shown %.1f s, page settled %.1f s after OK; %d "
-                  "samples, %d lengths of the bar, longest still before full %.1f s (%.0f %%), "
-                  "full for %s s while the page draws"
+                  "samples, %d lengths of the bar, longest still %.1f s (%.0f %%), full for %s s "
+                  "before the box went"
                   % (COUNT, total, settled - began, len(samples), len(lengths), still,
                      100 * still / max(total, 1e-6), "-" if full is None else "%.1f" % full),
                   flush=True)
@@ -159,8 +161,11 @@ def points_path(program, document, folders, files, output_folder, screen):
             if total >= SHORTEST_JUDGED and still > LONGEST_STILL * total:
                 fail("the bar held still for %.1f s of the import's %.1f s" % (still, total),
                      app.end())
-            if full is None:
-                fail("the bar was never seen full", app.end())
+            # The full bar shows for a frame or two before the box goes, which a sample may
+            # miss; the bar seen last stood near its end.
+            if samples[-1][1] < NEAR_END * TRACK[2]:
+                fail("the box went with the bar at %d of %d pixels" % (samples[-1][1], TRACK[2]),
+                     app.end())
         if pixels_nearly_equal(screen.grab(area_box(page)), empty):
             fail("the import added nothing to the page", app.end())
 

@@ -4,6 +4,7 @@
 // conversion failed or its target went away before the result arrived.
 #include "ZTestCompare.h"
 #include "ZTestGeo.h"
+#include "ZTestPictures.h"
 #include "ZTestShell.h"
 #include "ZekraCoreFixture.h"
 #include "ZekraTestMain.h"
@@ -271,6 +272,10 @@ private slots:
     void vectorWithoutShapesOrLabels();
     void pointImportSavesAndOpensAsItWas();
     void largePointImportIsOneLayer();
+    void pointLabelTakesAFreePlace_data();
+    void pointLabelTakesAFreePlace();
+    void pointLayerLabelStyleIsOneStep();
+    void layoutInPartsPlacesAsAtOnce();
     void labelsShowWhereTheyFit();
     void labelStyleIsOneStep();
     void labelsGetRoomWhenAGroupGoes();
@@ -330,6 +335,34 @@ private:
         return mapOf(sheet);
     }
 
+    // A point layer on map (outside the history) with a point at each stage place, labelled
+    // with its text ("" for none), laid out with the sheet's labels.
+    ZMapPointLayer *addPointLayer(ZMapStage *map, const QList<QPair<QPointF, QString>> &points)
+    {
+        auto *layer = qobject_cast<ZMapPointLayer *>(
+            resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant()));
+        if (!layer)
+            return nullptr;
+        std::vector<ZMapPointLayer::Point> places;
+        for (const auto &point : points)
+            places.push_back({ map->stage2Spatial(point.first), point.second });
+        layer->setPoints(std::move(places), ZMapLabelStyle());
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(layer, true);
+        symbol->setName(QStringLiteral("points"));
+        map->appendSymbol(symbol);
+        ZMapLabels::layout(map);
+        return layer;
+    }
+    // The layer as drawn over the whole sheet on white.
+    static QImage drawn(ZMapPointLayer *layer, ZMapStage *map)
+    {
+        QImage picture(int(map->width()), int(map->height()), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QPainter painter(&picture);
+        layer->draw(&painter, QRectF(0, 0, map->width(), map->height()));
+        return picture;
+    }
     QTemporaryDir m_files;
     ZekraCoreFixture m_core;
     std::unique_ptr<QObject> m_window;
@@ -1024,6 +1057,200 @@ void TestZGeodataImportService::largePointImportIsOneLayer()
     QVERIFY(near(again->placeOn(reopened, 51), reopened->spatial2Stage(QPointF(404950, 5694050)),
                  1e-9));
     QCOMPARE(again->shownLabelCount(), shownBefore);
+}
+
+// A point layer's label whose own place (right of its point) is taken moves to the other side,
+// then above, then below its point, and is hidden only when none is free. What takes a place:
+// another point's marker, a label shown before it, the edge of the map area. The label is drawn
+// where it was placed.
+void TestZGeodataImportService::pointLabelTakesAFreePlace_data()
+{
+    QTest::addColumn<QList<QPointF>>("markers");
+    QTest::addColumn<QList<QPointF>>("labelledBefore");
+    QTest::addColumn<double>("fromRightEdge");
+    QTest::addColumn<int>("place");
+
+    using L = ZMapPointLayer;
+    const QList<QPointF> none;
+    const QPointF right(15, 0);
+    const QPointF left(-15, 0);
+    const QPointF above(0, -12);
+    const QPointF below(0, 12);
+    QTest::newRow("free") << none << none << 0.0 << int(L::AtOffset);
+    QTest::newRow("marker on the right")
+        << QList<QPointF> { right } << none << 0.0 << int(L::Opposite);
+    QTest::newRow("markers on both sides")
+        << QList<QPointF> { right, left } << none << 0.0 << int(L::Above);
+    QTest::newRow("only below free")
+        << QList<QPointF> { right, left, above } << none << 0.0 << int(L::Below);
+    QTest::newRow("no place free")
+        << QList<QPointF> { right, left, above, below } << none << 0.0 << int(L::Hidden);
+    QTest::newRow("map edge on the right") << none << none << 10.0 << int(L::Opposite);
+    // That label lies over this label's right place, not over its marker or left place.
+    QTest::newRow("label shown before it")
+        << none << QList<QPointF> { QPointF(0, -10) } << 0.0 << int(L::Opposite);
+}
+
+void TestZGeodataImportService::pointLabelTakesAFreePlace()
+{
+    QFETCH(QList<QPointF>, markers);
+    QFETCH(QList<QPointF>, labelledBefore);
+    QFETCH(double, fromRightEdge);
+    QFETCH(int, place);
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    map->mapDecoration()->clearMapGrid(true);
+    const QRectF area = map->mapContentRect();
+    const QPointF point(fromRightEdge > 0 ? area.right() - fromRightEdge : area.center().x(),
+                        area.center().y());
+    const QString label = QStringLiteral("地名甲");
+    QList<QPair<QPointF, QString>> points;
+    for (const QPointF &other : labelledBefore)
+        points << qMakePair(point + other, QStringLiteral("地名乙"));
+    const int index = points.size();
+    points << qMakePair(point, label);
+    for (const QPointF &other : markers)
+        points << qMakePair(point + other, QString());
+    ZMapPointLayer *layer = addPointLayer(map, points);
+    QVERIFY(layer);
+
+    for (int i = 0; i < index; ++i)
+        QCOMPARE(int(layer->labelPlace(i)), int(ZMapPointLayer::AtOffset));
+    QCOMPARE(int(layer->labelPlace(index)), place);
+    const QPointF at = layer->placeOn(map, index);
+    QVERIFY(near(at, point, 1e-6));
+    if (place == ZMapPointLayer::Hidden) {
+        QVERIFY(!layer->labelShown(index));
+        return;
+    }
+    const QRectF box = layer->labelAt(index, at);
+    QCOMPARE(box, layer->labelAt(index, at, ZMapPointLayer::LabelPlace(place)));
+    QVERIFY(area.contains(box));
+    QVERIFY(!box.intersects(ZMapPointLayer::markerAt(at)));
+    for (int i = 0; i < layer->pointCount(); ++i) {
+        const QPointF other = layer->placeOn(map, i);
+        QVERIFY(i == index || !box.intersects(ZMapPointLayer::markerAt(other)));
+        QVERIFY(i == index || !layer->labelShown(i) || !box.intersects(layer->labelAt(i, other)));
+    }
+    // Drawn where it was placed: its letters are in its box.
+    QVERIFY(ZTestPictures::darkPixels(drawn(layer, map),
+                                      box.adjusted(1, 1, -1, -1).toAlignedRect()) > 10);
+}
+
+// A point layer's label style is edited as a label group's is: one step that restyles, lays out
+// and repaints the labels, saved with the layer; undo gives back the style and the pixels; a
+// value out of range is refused with a reason and changes nothing.
+void TestZGeodataImportService::pointLayerLabelStyleIsOneStep()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    map->mapDecoration()->clearMapGrid(true);
+    const QPointF centre = map->mapContentRect().center();
+    ZMapPointLayer *layer =
+        addPointLayer(map,
+                      { { centre, QStringLiteral("天安门广场") },
+                        { centre + QPointF(0, 40), QStringLiteral("丰台区") } });
+    QVERIFY(layer);
+    ZSymbol *symbol = layer->symbolParent();
+    ZGeoUtil util;
+    QVERIFY(util.isMapLabelGroup(symbol));
+    QCOMPARE(util.mapLabelStyle(symbol).value("size").toDouble(), 9.0);
+    const QImage before = drawn(layer, map);
+    const QRectF box = layer->labelAt(0, layer->placeOn(map, 0));
+    QVERIFY(layer->labelShown(0));
+
+    QVERIFY(!util.setMapLabelStyle(symbol, { { "size", 100 } }).isEmpty());
+    QCOMPARE(util.setMapLabelStyle(symbol, { { "halo", false } }), QString());
+    QCOMPARE(stack()->count(), 0);
+    QCOMPARE(drawn(layer, map), before);
+
+    QCOMPARE(util.setMapLabelStyle(symbol, { { "size", 15 }, { "halo", true } }), QString());
+    QCOMPARE(stack()->count(), 1);
+    QCOMPARE(stack()->undoText(), QStringLiteral("修改注记样式"));
+    QCOMPARE(layer->labelStyle().size, 15.0);
+    QVERIFY(layer->labelStyle().halo);
+    const QRectF larger = layer->labelAt(0, layer->placeOn(map, 0));
+    QVERIFY(larger.height() > box.height() && larger.width() > box.width());
+    QVERIFY(near(larger.left(), box.left(), 1e-6));
+    QVERIFY(layer->labelShown(0));
+    const QImage restyled = drawn(layer, map);
+    QVERIFY(restyled != before);
+    // The halo: white pixels ring the letters where the sheet was white before too, so the
+    // larger letters are the check; their ink reaches past the old box.
+    QVERIFY(ZTestPictures::darkPixels(restyled, larger.toAlignedRect()) >
+            ZTestPictures::darkPixels(before, box.toAlignedRect()));
+    QJsonObject json;
+    QVERIFY(layer->onSerialize(json, false));
+    const QJsonObject style = json.value("mapPoints").toObject().value("style").toObject();
+    QCOMPARE(style.value("size").toDouble(), 15.0);
+    QCOMPARE(style.value("halo").toBool(), true);
+
+    stack()->undo();
+    QCOMPARE(layer->labelStyle(), ZMapLabelStyle());
+    QCOMPARE(layer->labelAt(0, layer->placeOn(map, 0)), box);
+    QCOMPARE(drawn(layer, map), before);
+    stack()->redo();
+    QCOMPARE(layer->labelStyle().size, 15.0);
+    QCOMPARE(drawn(layer, map), restyled);
+}
+
+// The layout the import does a part at a time places the same labels, and keeps the same
+// room clear for them, as the layout at once; a sheet zoomed between two parts is laid out for
+// its new extent.
+void TestZGeodataImportService::layoutInPartsPlacesAsAtOnce()
+{
+    ZMapStage *map = enterUtmSheet();
+    QVERIFY(map);
+    const QRectF area = map->mapContentRect();
+    QList<QPair<QPointF, QString>> points;
+    quint32 seed = 99;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 10000) / 10000;
+    };
+    for (int i = 0; i < 1200; ++i) {
+        const QPointF place(area.left() + next() * area.width(),
+                            area.top() + next() * area.height());
+        points << qMakePair(place, QStringLiteral("地点%1").arg(i));
+    }
+    ZMapPointLayer *layer = addPointLayer(map, points);
+    QVERIFY(layer);
+    ZMapDecoration *decoration = map->mapDecoration();
+    auto places = [&] {
+        QList<int> list;
+        for (int i = 0; i < layer->pointCount(); ++i)
+            list << int(layer->labelPlace(i));
+        return list;
+    };
+    const QList<int> atOnce = places();
+    const QList<QRectF> clearAtOnce = decoration->keptClear();
+    QVERIFY(layer->shownLabelCount() > 20);
+    QVERIFY(atOnce.count(int(ZMapPointLayer::AtOffset)) < layer->shownLabelCount());
+
+    layer->setLabelPlaces({});
+    decoration->setKeptClear({});
+    const std::shared_ptr<ZMapLabels::LayoutRun> run = ZMapLabels::beginLayout(map);
+    int parts = 1;
+    double done = 0;
+    while (!ZMapLabels::continueLayout(*run, 0)) {
+        QVERIFY(ZMapLabels::layoutDone(*run) >= done);
+        done = ZMapLabels::layoutDone(*run);
+        ++parts;
+    }
+    QVERIFY(parts > 2);
+    QCOMPARE(places(), atOnce);
+    QCOMPARE(decoration->keptClear(), clearAtOnce);
+
+    // Zoomed between two parts: the end lays the sheet out for what it shows now.
+    const std::shared_ptr<ZMapLabels::LayoutRun> zoomed = ZMapLabels::beginLayout(map);
+    QVERIFY(!ZMapLabels::continueLayout(*zoomed, 0));
+    map->setSpatialPosition(QRectF(400000, 5700000, 100000, -100000));
+    ZMapLabels::layout(map);
+    const QList<int> closer = places();
+    QVERIFY(closer != atOnce);
+    layer->setLabelPlaces({});
+    while (!ZMapLabels::continueLayout(*zoomed, 0)) { }
+    QCOMPARE(places(), closer);
 }
 
 void TestZGeodataImportService::labelsShowWhereTheyFit()

@@ -50,6 +50,13 @@ ZSelector &theSelector()
     return static_cast<ZSelector &>(selector());
 }
 
+// A visual that stays where its page puts it, as a map sheet's point layer does.
+class PinnedVisual : public ZSymbolVisual
+{
+public:
+    bool pinnedToPage() const override { return true; }
+};
+
 } // namespace
 
 class TestZSelector : public QObject
@@ -95,6 +102,8 @@ private slots:
     void symbolDeletedDuringDrag();
     void symbolJoiningDuringDragStays();
     void uninstallDuringDragPutsBack();
+    void pinnedSymbolStaysInPlace_data();
+    void pinnedSymbolStaysInPlace();
     void screenshotOfResizeBesideLine();
     void groupBoxHoldsTurnedMembers_data();
     void groupBoxHoldsTurnedMembers();
@@ -211,6 +220,22 @@ private:
         history().modifyShapeAnchor(shapeOf(line), false, blue, 0);
         history().undoStack()->clear();
         return line;
+    }
+
+    // A pinned symbol over rect of the stage, on top of the others.
+    ZSymbol *addPinned(const QRectF &rect, const QString &name)
+    {
+        auto *visual = new PinnedVisual;
+        ZSymbol *symbol = ZSymbol::createSymbol();
+        symbol->setVisual(visual, true);
+        visual->setSize(rect.size());
+        visual->setEditorRect(QRectF(QPointF(0, 0), rect.size()));
+        visual->setBbxOnSelf(QRectF(QPointF(0, 0), rect.size()));
+        symbol->setPosition(rect.topLeft());
+        symbol->setZ(m_fixture.stage()->topLayerZ());
+        m_fixture.stage()->appendSymbol(symbol);
+        symbol->setName(name);
+        return symbol;
     }
 
     ZPageViewFixture m_fixture;
@@ -631,6 +656,68 @@ void TestZSelector::uninstallDuringDragPutsBack()
     QVERIFY(!theSelector().isPressed());
     QCOMPARE(history().undoStack()->count(), 0);
     m_held = Qt::NoButton;
+}
+
+// A symbol pinned to its page is neither dragged, nudged nor resized: it and its frame stay and
+// the information line says why. A drag that starts on it moves nothing; a drag from another
+// selected symbol, or a nudge, moves the others as one step.
+void TestZSelector::pinnedSymbolStaysInPlace_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<bool>("withBlue");
+    QTest::addColumn<bool>("blueMoves");
+    QTest::newRow("drag alone") << "drag pinned" << false << false;
+    QTest::newRow("drag it with another") << "drag pinned" << true << false;
+    QTest::newRow("drag the other") << "drag blue" << true << true;
+    QTest::newRow("nudge alone") << "nudge" << false << false;
+    QTest::newRow("nudge with another") << "nudge" << true << true;
+    QTest::newRow("corner handle") << "handle" << false << false;
+}
+
+void TestZSelector::pinnedSymbolStaysInPlace()
+{
+    QFETCH(QString, gesture);
+    QFETCH(bool, withBlue);
+    QFETCH(bool, blueMoves);
+    ZSymbol *pinned = addPinned(QRectF(100, 380, 160, 120), QStringLiteral("Pinned"));
+    ZSymbol *blue = m_fixture.symbol(QStringLiteral("Blue"));
+    const QRectF box = pinned->editorRectOnParent();
+    const QPointF bluePlace = blue->position();
+    select(withBlue ? QStringList { QStringLiteral("Pinned"), QStringLiteral("Blue") }
+                    : QStringList { QStringLiteral("Pinned") });
+    QSignalSpy info(&logger(), &ZLogger::infoChanged);
+
+    if (gesture == QLatin1String("drag pinned")) {
+        const QPoint from = at(QPointF(180, 440));
+        drag(from, from + QPoint(40, 30));
+    } else if (gesture == QLatin1String("drag blue")) {
+        const QPoint from = centreOf(QStringLiteral("Blue"));
+        drag(from, from + QPoint(40, 30));
+    } else if (gesture == QLatin1String("nudge")) {
+        QTest::keyClick(m_window, Qt::Key_Right);
+    } else {
+        const QPoint corner =
+            ZPageViewFixture::toWindow(&theSelector(), ZTool::handlePoint(pinned, 0, false));
+        drag(corner, corner - QPoint(30, 30));
+    }
+    QCOMPARE(pinned->editorRectOnParent(), box);
+    QCOMPARE(pinned->position(), QPointF(100, 380));
+    QVERIFY(designer().symbolSelection().contains(pinned));
+    if (gesture != QLatin1String("handle")) {
+        QVERIFY(!info.isEmpty());
+        QVERIFY2(info.last().at(0).toString().contains(QStringLiteral("固定")),
+                 qPrintable(info.last().at(0).toString()));
+    }
+    if (blueMoves) {
+        QVERIFY(blue->position() != bluePlace);
+        QCOMPARE(history().undoStack()->count(), 1);
+        history().undoStack()->undo();
+        QCOMPARE(blue->position(), bluePlace);
+        QCOMPARE(pinned->editorRectOnParent(), box);
+    } else {
+        QCOMPARE(blue->position(), bluePlace);
+        QCOMPARE(history().undoStack()->count(), 0);
+    }
 }
 
 // A resize drag of a rectangle (handles, knob, label) beside a selected line with its points

@@ -7,6 +7,7 @@
 #include "geo/GeoReader/ZShpReader.h"
 #include "geo/MapStage/ZMapLabelStyleCommand.h"
 #include "geo/MapStage/ZMapLabels.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/ZSpatialReference.h"
 #include "runtime/Globals.h"
 #include "runtime/ZEngine.h"
@@ -592,26 +593,33 @@ ZGeoUtil::~ZGeoUtil() = default;
 
 bool ZGeoUtil::isMapLabelGroup(QObject *symbol) const
 {
-    return ZMapLabels::labelGroupOf(symbol) != nullptr;
+    return ZMapLabels::labelGroupOf(symbol) != nullptr || ZMapPointLayers::layerOf(symbol);
 }
 
 QVariantMap ZGeoUtil::mapLabelStyle(QObject *symbol) const
 {
+    if (ZMapPointLayer *layer = ZMapPointLayers::layerOf(symbol))
+        return layer->labelStyle().toMap();
     ZPage *group = ZMapLabels::labelGroupOf(symbol);
     return group ? ZMapLabels::style(group).toMap() : QVariantMap();
 }
 
 QString ZGeoUtil::setMapLabelStyle(QObject *symbol, const QVariantMap &changes)
 {
-    ZPage *group = ZMapLabels::labelGroupOf(symbol);
-    if (!group)
+    ZMapPointLayer *layer = ZMapPointLayers::layerOf(symbol);
+    ZPage *group = layer ? nullptr : ZMapLabels::labelGroupOf(symbol);
+    if (!group && !layer)
         return QStringLiteral("没有选中注记组");
-    const ZMapLabelStyle old = ZMapLabels::style(group);
+    const ZMapLabelStyle old = layer ? layer->labelStyle() : ZMapLabels::style(group);
     ZMapLabelStyle style = old;
     QString why;
     if (!style.update(changes, &why))
         return why;
-    if (style != old)
+    if (style == old)
+        return QString();
+    if (layer)
+        history().push(new ZMapLabelStyleCommand(layer, style));
+    else
         history().push(new ZMapLabelStyleCommand(group, style));
     return QString();
 }

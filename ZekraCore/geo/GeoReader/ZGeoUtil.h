@@ -45,13 +45,15 @@ public:
     // open.
     Q_INVOKABLE QStringList getShapeFileFields(const QUrl &url);
 
-    // The label groups of map sheets (ZMapLabels), for the property strip: whether symbol is
-    // one; its style as {"size", "offsetX", "offsetY", "halo"} (empty for another object).
+    // The label groups of map sheets (ZMapLabels) and their point layers (ZMapPointLayer),
+    // for the property strip: whether symbol is one; its style as {"size", "offsetX",
+    // "offsetY", "halo"} (empty for another object).
     Q_INVOKABLE bool isMapLabelGroup(QObject *symbol) const;
     Q_INVOKABLE QVariantMap mapLabelStyle(QObject *symbol) const;
-    // Gives the label group symbol the style with the keys of changes replaced, as one undo
-    // step; nothing when the style stays as it is. Empty on success, else why the value was
-    // refused (a size of 4 to 72 points, offsets of -72 to 72 points), with nothing changed.
+    // Gives the label group or point layer symbol the style with the keys of changes
+    // replaced, as one undo step; nothing when the style stays as it is. Empty on success,
+    // else why the value was refused (a size of 4 to 72 points, offsets of -72 to 72 points),
+    // with nothing changed.
     Q_INVOKABLE QString setMapLabelStyle(QObject *symbol, const QVariantMap &changes);
 
     // Reprojects the raster file source into wkt (unless it already is in that projection),

@@ -19,6 +19,7 @@
 #include "geo/GeoReader/ZShpReader.h"
 #include "geo/MapStage/ZMapLabels.h"
 #include "geo/MapStage/ZMapPointLayer.h"
+#include "geo/MapStage/ZMapPointLayerPainter.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "geo/ZSpatialReference.h"
 #include "resource/ZResource.h"
@@ -42,7 +43,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVariantMap>
 
 #include "geo/ZGeodataCalls.h"
@@ -75,8 +78,10 @@ QString existingLocalFile(const QUrl &url)
 constexpr double kSmallShare = 0.25;
 constexpr double kDataMargin = 0.05;
 
-// Polls the running imports' progress this often while any runs.
-constexpr int kPercentInterval = 200;
+// Polls the running imports' progress this often while any runs: about every third frame, so
+// that the bar moves at the pace of a conversion that takes a second (reading an atomic
+// percent costs nothing).
+constexpr int kPercentInterval = 50;
 // A vector import makes symbols for this long before it lets the event loop run; its bar
 // fills to kConvertShare while converting and the rest while it makes the symbols.
 constexpr int kSliceMs = 40;
@@ -99,9 +104,25 @@ constexpr double kLayerPointCost = 0.25;
 constexpr double kLayerLabelCost = 0.25;
 // Time for a frame with the full bar before the import's symbols go onto the page.
 constexpr int kFullBarMs = 50;
+// A point layer's share of the bar after the conversion: reading its places, putting it on the
+// sheet and laying its labels out, then drawing its first picture in bands (the rest). The
+// shares follow the times measured on 50,000 labelled places (reading 0.1 s, putting on the
+// sheet with its first frame 0.05 s, laying out 0.15 s, drawing with the frames between its
+// slices 0.15 s), so that the bar keeps its pace to the end. Each step is followed by a frame,
+// so that the bar shows it, and takes at most a slice's time.
+constexpr double kLayerReadPart = 0.25;
+constexpr double kLayerPutPart = 0.1;
+constexpr double kLayerAddPart = 0.45;
+// The box stays until the frame that shows the whole layer; a window that draws no frame
+// (hidden meanwhile) holds it no longer than this.
+constexpr int kLastFrameMs = 1000;
+// Between two steps of a point layer's import, the time a frame may take before the next
+// step goes on without it.
+constexpr int kFrameMs = 100;
 // A held import looks this often whether it was cancelled or released.
 constexpr int kHeldPoll = 10;
 std::atomic<bool> s_holdPlacing { false };
+std::atomic<bool> s_holdDrawing { false };
 std::atomic<bool> s_holdReached { false };
 
 // The projection text of a raster file GDAL reads with at least one band; empty for any
@@ -628,7 +649,10 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
 
 int ZGeodataImport::placedPercent(const Placing &placing)
 {
-    const double part = placing.count > 0 ? double(placing.next) / placing.count : 0;
+    double part = placing.count > 0 ? double(placing.next) / placing.count : 0;
+    // A point layer's places are the first part of its work (see kLayerReadPart).
+    if (placing.asLayer)
+        part *= kLayerReadPart;
     return static_cast<int>(100.0 * (placing.donePart + (1 - placing.donePart) * part));
 }
 
@@ -716,13 +740,9 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     if (placing->places) {
         if (!readPlaces(*placing, slice, held))
             return endPlacing(*placing, QStringLiteral("无法读取转换后的数据"));
-        if (placing->next < placing->count) {
-            setPlaced(request.progress, placedPercent(*placing));
-            later(0);
-        } else {
-            setPlaced(request.progress, 100);
-            later(kFullBarMs);
-        }
+        setPlaced(request.progress, placedPercent(*placing));
+        // Read to the end, the layer goes on the sheet at the next turn.
+        later(0);
         return;
     }
     do {
@@ -750,7 +770,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     } while (placing->next < count && !slice.hasExpired(kSliceMs) &&
              !(held && placing->next * 10 >= count));
 
-    if (placing->next < count) {
+    if (placing->next < count || placing->asLayer) {
         setPlaced(request.progress, placedPercent(*placing));
         later(0);
         return;
@@ -778,12 +798,13 @@ void ZGeodataImport::endPlacing(Placing &placing, const QString &reason)
 void ZGeodataImport::addPlaced(Placing &placing)
 {
     const Request &request = placing.request;
-    endWait(request.progress);
     ZMapStage *map = placing.map;
     placing.places.reset();
     const QString layerName = placing.layerName;
+    // A point layer keeps the bar until its first picture is drawn.
     if (placing.asLayer)
         return addPointLayer(placing, layerName);
+    endWait(request.progress);
     ZSymbol *shapeGroup = nullptr;
     const QList<ZSymbol *> shapeSymbols = placing.shapes.take();
     if (!shapeSymbols.isEmpty()) {
@@ -824,6 +845,29 @@ void ZGeodataImport::addPlaced(Placing &placing)
     showResult(request, placing.sheet, labelGroup ? labelGroup : shapeGroup);
 }
 
+// A point layer's first picture being drawn after it went on the sheet as the import's step:
+// a band at a time while the box shows, its bar going on to the end; a cancel takes the step
+// back off the history.
+struct ZGeodataImport::Drawing
+{
+    Request request;
+    // The converted file, removed when the import is withdrawn.
+    QString path;
+    QPointer<ZMapPointLayer> layer;
+    // The sheet the layer went on, its labels' layout held while the import lays it out.
+    QPointer<ZMapStage> map;
+    // What the import added: a new sheet (or null) and the layer's symbol.
+    QPointer<ZSymbol> sheet;
+    QPointer<ZSymbol> symbol;
+    // The import's step, the newest of the history while the layer is drawn.
+    const QUndoCommand *step = nullptr;
+    // The sheet's labels being laid out, between the layer's first frame and its bands.
+    std::shared_ptr<ZMapLabels::LayoutRun> layout;
+    bool laidOut = false;
+    QMetaObject::Connection frame;
+    bool ended = false;
+};
+
 void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
 {
     const Request &request = placing.request;
@@ -832,18 +876,26 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
     auto *layer = qobject_cast<ZMapPointLayer *>(made);
     if (!layer) {
         delete made;
+        endWait(request.progress);
         removeConvertedFile(placing.path, request.file);
         reportFailure(request.file, QStringLiteral("无法创建点图层"));
         return;
     }
     layer->setPoints(std::move(placing.layerPoints), placing.labelStyle, request.needShape,
                      std::move(placing.layerWidths));
+    // From its first frame on the sheet the layer shows only what the bands drew: a frame of
+    // the whole would hold the window for the time all the bands take.
+    layer->painter()->beginSteps();
     ZSymbol *symbol = ZSymbol::createSymbol();
     QQmlEngine::setObjectOwnership(symbol, QQmlEngine::CppOwnership);
     symbol->setVisual(layer, true);
     symbol->setPosition(QPointF(0, 0));
     symbol->setName(name);
     placing.made.take();
+    QUndoStack *stack = m_history.undoStack();
+    const int before = stack->index();
+    // The import lays the labels out itself, a part at a time.
+    map->holdLabelLayout(true);
     m_history.beginMacro(kMacroText);
     if (placing.sheet)
         m_history.addSymbol(placing.page, placing.sheet);
@@ -851,8 +903,170 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
     m_history.addSymbol(map, symbol);
     zoomToData(request, map, placing.extent);
     m_history.endMacro();
-    ZMapLabels::layout(map);
-    showResult(request, placing.sheet, symbol);
+
+    auto drawing = std::make_shared<Drawing>();
+    drawing->request = request;
+    drawing->path = placing.path;
+    drawing->layer = layer;
+    drawing->map = map;
+    drawing->sheet = placing.sheet;
+    drawing->symbol = symbol;
+    if (stack->index() == before + 1)
+        drawing->step = stack->command(before);
+    setPlaced(request.progress, int(100 * (kLayerReadPart + kLayerPutPart)));
+    // Each step in a turn of its own, after the frame that showed the one before: the sheet
+    // with the layer (its first frame), the labels laid out a slice at a time, then the
+    // bands; the result is selected once the box has gone.
+    afterFrame(drawing, [this, drawing] {
+        drawing->layout = ZMapLabels::beginLayout(drawing->map);
+        layoutSlice(drawing);
+    });
+}
+
+void ZGeodataImport::layoutSlice(const std::shared_ptr<Drawing> &drawing)
+{
+    const bool done = ZMapLabels::continueLayout(*drawing->layout, kSliceMs);
+    const double part = kLayerReadPart + kLayerPutPart +
+        (kLayerAddPart - kLayerPutPart) * ZMapLabels::layoutDone(*drawing->layout);
+    setPlaced(drawing->request.progress, int(100 * (done ? kLayerReadPart + kLayerAddPart : part)));
+    if (!done) {
+        afterFrame(drawing, [this, drawing] { layoutSlice(drawing); });
+        return;
+    }
+    drawing->layout.reset();
+    drawing->laidOut = true;
+    if (drawing->map)
+        drawing->map->holdLabelLayout(false);
+    afterFrame(drawing, [this, drawing] { drawSlice(drawing); });
+}
+
+void ZGeodataImport::afterFrame(const std::shared_ptr<Drawing> &drawing,
+                                const std::function<void()> &next, bool ended)
+{
+    // Called once: at the frame, or after a frame's time when the window draws none (nothing
+    // changed on it).
+    struct Wait
+    {
+        bool done = false;
+        QMetaObject::Connection frame;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto go = [this, drawing, next, wait, ended] {
+        if (wait->done)
+            return;
+        wait->done = true;
+        disconnect(wait->frame);
+        if (ended) {
+            next();
+            return;
+        }
+        if (drawing->ended)
+            return;
+        if (drawing->request.progress->cancelled)
+            return withdrawDrawing(drawing);
+        next();
+    };
+    ZMapPointLayerPainter *painter = drawing->layer ? drawing->layer->painter() : nullptr;
+    QQuickWindow *window = painter ? painter->window() : nullptr;
+    if (!window || !window->isExposed()) {
+        QTimer::singleShot(0, this, go);
+        return;
+    }
+    wait->frame = connect(window, &QQuickWindow::frameSwapped, this, go, Qt::QueuedConnection);
+    window->update();
+    QTimer::singleShot(kFrameMs, this, go);
+}
+
+void ZGeodataImport::drawSlice(const std::shared_ptr<Drawing> &drawing)
+{
+    if (drawing->ended)
+        return;
+    const Request &request = drawing->request;
+    if (request.progress->cancelled)
+        return withdrawDrawing(drawing);
+    ZMapPointLayer *layer = drawing->layer.data();
+    ZMapPointLayerPainter *painter = layer ? layer->painter() : nullptr;
+    QQuickWindow *window = painter ? painter->window() : nullptr;
+    // Nothing shows it (a document without a window, a layer taken away meanwhile): the
+    // import is done.
+    if (!window || !window->isExposed() || !painter->isVisible())
+        return endDrawing(drawing);
+    // A test holds the import here until it cancels or releases it.
+    if (s_holdDrawing) {
+        s_holdReached = true;
+        QTimer::singleShot(kHeldPoll, this, [this, drawing] { drawSlice(drawing); });
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    bool done = false;
+    do
+        done = painter->drawStep();
+    while (!done && !slice.hasExpired(kSliceMs));
+    const double before = kLayerReadPart + kLayerAddPart;
+    const double part = before + (1 - before) * (done ? 1.0 : painter->stepsDone());
+    setPlaced(request.progress, int(100 * part));
+    if (!done) {
+        afterFrame(drawing, [this, drawing] { drawSlice(drawing); });
+        return;
+    }
+    // The box goes once the frame showing the whole layer (and the full bar) is out.
+    drawing->frame = connect(
+        window, &QQuickWindow::frameSwapped, this, [this, drawing] { endDrawing(drawing); },
+        Qt::QueuedConnection);
+    QTimer::singleShot(kLastFrameMs, this, [this, drawing] { endDrawing(drawing); });
+}
+
+void ZGeodataImport::endDrawing(const std::shared_ptr<Drawing> &drawing)
+{
+    if (drawing->ended)
+        return;
+    drawing->ended = true;
+    disconnect(drawing->frame);
+    if (drawing->layer)
+        drawing->layer->painter()->endSteps();
+    drawing->layout.reset();
+    if (drawing->map && !drawing->laidOut) {
+        // Ended before its labels were laid out: at once.
+        drawing->map->holdLabelLayout(false);
+        ZMapLabels::layout(drawing->map);
+    }
+    endWait(drawing->request.progress);
+    logger().showInfo(QStringLiteral("已导入 %1").arg(QFileInfo(drawing->request.file).fileName()));
+    // Selected once the box has gone: the property strip that shows what is selected takes a
+    // frame of its own, which the box would otherwise wait for with its bar full.
+    afterFrame(
+        drawing,
+        [this, drawing] {
+            if (drawing->symbol && drawing->symbol->page())
+                showResult(drawing->request, drawing->sheet, drawing->symbol);
+        },
+        true);
+}
+
+void ZGeodataImport::withdrawDrawing(const std::shared_ptr<Drawing> &drawing)
+{
+    // Only while the import's step is still the newest: the stack deletes an obsolete step
+    // as it redoes it, so undone and marked obsolete it leaves no step to redo.
+    QUndoStack *stack = m_history.undoStack();
+    const int top = stack->index();
+    if (!drawing->step || top != stack->count() || top < 1 ||
+        stack->command(top - 1) != drawing->step)
+        return endDrawing(drawing);
+    drawing->ended = true;
+    disconnect(drawing->frame);
+    if (drawing->layer)
+        drawing->layer->painter()->endSteps();
+    drawing->layout.reset();
+    if (drawing->map)
+        drawing->map->holdLabelLayout(false);
+    stack->undo();
+    const_cast<QUndoCommand *>(drawing->step)->setObsolete(true);
+    stack->redo();
+    removeConvertedFile(drawing->path, drawing->request.file);
+    endWait(drawing->request.progress);
+    logger().showInfo(
+        QStringLiteral("已取消导入 %1").arg(QFileInfo(drawing->request.file).fileName()));
 }
 
 ZSymbol *ZGeodataImport::createGroup(const QList<ZSymbol *> &symbols, const QString &name)
@@ -1216,6 +1430,12 @@ void holdGeoPlacing(bool hold)
 bool geoPlacingHeld()
 {
     return s_holdPlacing.load();
+}
+
+void holdGeoDrawing(bool hold)
+{
+    s_holdDrawing = hold;
+    s_holdReached = false;
 }
 
 bool geoPlacingHoldReached()

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QPainterPath;
@@ -114,8 +115,21 @@ private:
     // import's step.
     void endPlacing(Placing &placing, const QString &reason = QString());
     void addPlaced(Placing &placing);
-    // Adds a large point file's places as one point layer named name, as the import's step.
+    // Adds a large point file's places as one point layer named name, as the import's step,
+    // and has its first picture drawn.
     void addPointLayer(Placing &placing, const QString &name);
+    // The layer's first picture drawn a band at a time, one slice per turn of the event loop;
+    // the wait ends with the frame that shows it all, or a cancel withdraws the step.
+    struct Drawing;
+    void layoutSlice(const std::shared_ptr<Drawing> &drawing);
+    void drawSlice(const std::shared_ptr<Drawing> &drawing);
+    // Runs next once the window drew the step just taken (or at once without a window);
+    // a cancel meanwhile withdraws the import instead. After the import ended, next runs
+    // whatever happened.
+    void afterFrame(const std::shared_ptr<Drawing> &drawing, const std::function<void()> &next,
+                    bool ended = false);
+    void endDrawing(const std::shared_ptr<Drawing> &drawing);
+    void withdrawDrawing(const std::shared_ptr<Drawing> &drawing);
     // The part of its last stage an import has done, 0 to 100.
     void setPlaced(const std::shared_ptr<ZGeoProgress> &progress, int percent);
     // Says on the information line that the import succeeded and selects what it added (the
@@ -181,6 +195,10 @@ namespace zekra_test {
 // cancel always finds it placing.
 ZEKRACORE_EXPORT void holdGeoPlacing(bool hold);
 ZEKRACORE_EXPORT bool geoPlacingHeld();
-// Whether a held import has come to its hold since holdGeoPlacing was last called.
+// Test hook. While held, a point layer import that has put its layer on the sheet draws no
+// band of its first picture until it is cancelled or released.
+ZEKRACORE_EXPORT void holdGeoDrawing(bool hold);
+// Whether a held import has come to its hold since holdGeoPlacing or holdGeoDrawing was last
+// called.
 ZEKRACORE_EXPORT bool geoPlacingHoldReached();
 } // namespace zekra_test

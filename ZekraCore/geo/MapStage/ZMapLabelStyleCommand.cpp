@@ -2,11 +2,19 @@
 
 #include "document/ZPage.h"
 #include "document/ZSymbol.h"
+#include "geo/MapStage/ZMapPointLayer.h"
 #include "geo/MapStage/ZMapStage.h"
 #include "visuals/ZStyleShape.h"
 
 ZMapLabelStyleCommand::ZMapLabelStyleCommand(ZPage *group, const ZMapLabelStyle &style)
     : m_group(group), m_style(style)
+{
+    setText(QStringLiteral("修改注记样式"));
+}
+
+ZMapLabelStyleCommand::ZMapLabelStyleCommand(ZMapPointLayer *layer, const ZMapLabelStyle &style)
+    : m_layer(layer), m_forLayer(true), m_style(style),
+      m_layerBefore(layer ? layer->labelStyle() : style)
 {
     setText(QStringLiteral("修改注记样式"));
 }
@@ -52,6 +60,13 @@ void ZMapLabelStyleCommand::restore(const GroupState &state)
 
 void ZMapLabelStyleCommand::redo()
 {
+    if (m_forLayer) {
+        if (!ZCommandMerge::alive(m_layer))
+            return;
+        m_done = true;
+        m_layer->setLabelStyle(m_style);
+        return;
+    }
     if (!ZCommandMerge::alive(m_group))
         return;
     m_done = true;
@@ -67,6 +82,13 @@ void ZMapLabelStyleCommand::redo()
 
 void ZMapLabelStyleCommand::undo()
 {
+    if (m_forLayer) {
+        if (!ZCommandMerge::alive(m_layer))
+            return;
+        m_done = false;
+        m_layer->setLabelStyle(m_layerBefore);
+        return;
+    }
     if (!ZCommandMerge::alive(m_group))
         return;
     m_done = false;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 
+class ZMapPointLayer;
 class ZPage;
 class ZSymbol;
 
@@ -18,10 +19,14 @@ class ZSymbol;
 // point and takes the new size, offset and halo (ZMapLabels::applyStyle). Undo puts back the
 // style and each label's font, outline and place as they were; redo puts back those the first
 // redo made. The labels of the sheet are laid out again after each.
+//
+// For a point layer the step holds the layer's style before and after: its labels are drawn
+// from the style, so the style is all there is to put back.
 class ZEKRACORE_EXPORT ZMapLabelStyleCommand : public ZUndoCommand
 {
 public:
     ZMapLabelStyleCommand(ZPage *group, const ZMapLabelStyle &style);
+    ZMapLabelStyleCommand(ZMapPointLayer *layer, const ZMapLabelStyle &style);
 
     void undo() override;
     void redo() override;
@@ -44,7 +49,10 @@ private:
     void restore(const GroupState &state);
 
     QPointer<ZPage> m_group;
+    QPointer<ZMapPointLayer> m_layer;
+    bool m_forLayer = false;
     ZMapLabelStyle m_style;
+    ZMapLabelStyle m_layerBefore;
     bool m_applied = false;
     GroupState m_before;
     GroupState m_after;

@@ -12,6 +12,7 @@
 #include "visuals/CommonGeometry/ZShapeText.h"
 #include "visuals/ZStyleShape.h"
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,9 +53,8 @@ class ShownLabels
 {
 public:
     explicit ShownLabels(double cell = kCell) : m_cell(cell) { }
-    bool overlaps(const QRectF &rect) const { return overlapsExcept(rect, nullptr); }
-    // Whether rect overlaps a rectangle that does not hold *point (any, for no point).
-    bool overlapsExcept(const QRectF &rect, const QPointF *point) const
+    // Whether rect overlaps one of the rectangles.
+    bool overlaps(const QRectF &rect) const
     {
         bool hit = false;
         forCells(rect, [&](quint64 key) {
@@ -62,7 +63,7 @@ public:
                 return;
             for (int index : found.value()) {
                 const QRectF &other = m_rects.at(index);
-                if (other.intersects(rect) && !(point && other.contains(*point))) {
+                if (other.intersects(rect)) {
                     hit = true;
                     return;
                 }
@@ -95,25 +96,114 @@ private:
     QHash<quint64, QVector<int>> m_cells;
 };
 
+// The point markers, found by the cells they touch of a grid over the map area: tens of
+// thousands of markers are looked up several times for each label, and a plain table of cells
+// answers many times faster than a hash. Only labels inside the map area are looked up, so a
+// marker wholly outside it is left out.
+class MarkerGrid
+{
+public:
+    void add(const QRectF &rect) { m_rects.push_back(rect); }
+    // Sorts the markers added into the cells of area.
+    void build(const QRectF &area)
+    {
+        if (!zIsFinite(area) || area.isEmpty())
+            return;
+        m_origin = area.topLeft();
+        // Cells of kMarkerCell, larger on a sheet so large that their table would pass a
+        // few million cells.
+        constexpr double kMostCells = 4e6;
+        m_cell = std::max(kMarkerCell, std::sqrt(area.width() * area.height() / kMostCells));
+        m_cols = std::max(1, int(std::ceil(area.width() / m_cell)));
+        m_rows = std::max(1, int(std::ceil(area.height() / m_cell)));
+        std::vector<int> counts(size_t(m_cols) * size_t(m_rows) + 1, 0);
+        for (const QRectF &rect : m_rects) {
+            if (rect.intersects(area))
+                forCells(rect, [&](size_t cell) { ++counts[cell + 1]; });
+        }
+        for (size_t i = 1; i < counts.size(); ++i)
+            counts[i] += counts[i - 1];
+        m_starts = counts;
+        m_items.assign(size_t(counts.back()), 0);
+        for (int index = 0; index < int(m_rects.size()); ++index) {
+            if (m_rects[size_t(index)].intersects(area))
+                forCells(m_rects[size_t(index)],
+                         [&](size_t cell) { m_items[size_t(counts[cell]++)] = index; });
+        }
+    }
+    // Whether rect (inside the area) overlaps a marker that does not hold *point (any, for no
+    // point) and is not *own (when given).
+    bool overlapsExcept(const QRectF &rect, const QPointF *point, const QRectF *own) const
+    {
+        bool hit = false;
+        forCells(rect, [&](size_t cell) {
+            for (int k = m_starts[cell]; !hit && k < m_starts[cell + 1]; ++k) {
+                const QRectF &other = m_rects[size_t(m_items[size_t(k)])];
+                const bool mine = own ? other == *own : point && other.contains(*point);
+                hit = other.intersects(rect) && !mine;
+            }
+        });
+        return hit;
+    }
+
+private:
+    template <typename F> void forCells(const QRectF &rect, F f) const
+    {
+        // Nothing before build() sized the table.
+        if (m_cols <= 0 || m_rows <= 0)
+            return;
+        const int x0 = std::max(0, int(std::floor((rect.left() - m_origin.x()) / m_cell)));
+        const int x1 =
+            std::min(m_cols - 1, int(std::floor((rect.right() - m_origin.x()) / m_cell)));
+        const int y0 = std::max(0, int(std::floor((rect.top() - m_origin.y()) / m_cell)));
+        const int y1 =
+            std::min(m_rows - 1, int(std::floor((rect.bottom() - m_origin.y()) / m_cell)));
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x)
+                f(size_t(y) * size_t(m_cols) + size_t(x));
+        }
+    }
+
+    std::vector<QRectF> m_rects;
+    QPointF m_origin;
+    double m_cell = kMarkerCell;
+    int m_cols = 0;
+    int m_rows = 0;
+    // The markers of each cell: m_items[m_starts[c]] up to m_items[m_starts[c + 1]].
+    std::vector<int> m_starts;
+    std::vector<int> m_items;
+};
+
 // --- What a point label keeps clear of --------------------------------------------------------
 //
 // One collision rule for everything on a sheet that a point label could hide or be hidden by:
 // the labels of the sheet's grids (graticule and kilometre labels), the point markers of its
 // label groups and the point labels shown before it. A label that would lie under any of them
-// is hidden; its own marker (the one that holds its point) does not count.
+// is hidden (a point layer's label is first tried at its other places); its own marker (the
+// one that holds its point) does not count.
 class LabelObstacles
 {
 public:
     void addGridLabel(const QRectF &rect) { m_gridLabels.add(rect); }
     void addMarker(const QRectF &rect) { m_markers.add(rect); }
+    // After the last marker: the labels looked up lie inside area.
+    void build(const QRectF &area) { m_markers.build(area); }
     bool blocks(const QRectF &label, const QPointF &point) const
     {
-        return m_gridLabels.overlaps(label) || m_markers.overlapsExcept(label, &point);
+        return m_gridLabels.overlaps(label) || m_markers.overlapsExcept(label, &point, nullptr);
+    }
+    // As blocks(), for a point layer's label, whose own marker is ownMarker exactly: another
+    // point's marker close enough to hold the point still counts.
+    bool blocksExcept(const QRectF &label, const QRectF &ownMarker) const
+    {
+        // The markers first: where points crowd, most places fail there, and their table is
+        // the quickest to ask.
+        return m_markers.overlapsExcept(label, nullptr, &ownMarker) || m_gridLabels.overlaps(label);
     }
 
 private:
     ShownLabels m_gridLabels;
-    ShownLabels m_markers { kMarkerCell };
+    MarkerGrid m_markers;
 };
 
 // The symbol's box in its page's units; for a symbol on no page yet (a label being made), the
@@ -393,41 +483,108 @@ LabelObstacles obstaclesOf(ZMapStage *map, const QList<ZSymbol *> &groups)
                 obstacles.addMarker(rect);
         }
     }
+    obstacles.build(map->mapContentRect());
     return obstacles;
 }
 
-void layout(ZMapStage *map)
+LayoutRun::~LayoutRun() = default;
+
+} // namespace ZMapLabels
+
+namespace {
+
+// A layout in parts: where it stands and what it placed so far.
+struct Run : ZMapLabels::LayoutRun
 {
-    if (!map)
-        return;
-    const QRectF area = map->mapContentRect();
+    QPointer<ZMapStage> map;
+    // The sheet's map area and extent when the run began: a run that ends on a changed sheet
+    // lays it out again at once.
+    QRectF area;
+    QRectF extent;
+    QList<QPointer<ZSymbol>> groups;
+    LabelObstacles obstacles;
     ShownLabels shown;
+    // The shown labels with their halos: the grids leave them clear.
+    QList<QRectF> keptClear;
+    // The next group, and in a point layer the next point and the places so far.
+    int group = 0;
+    int point = 0;
+    std::vector<ZMapPointLayer::LabelPlace> places;
+};
+
+// Points laid out between two looks at the clock.
+constexpr int kPointsBetweenLooks = 512;
+
+} // namespace
+
+namespace ZMapLabels {
+
+std::shared_ptr<LayoutRun> beginLayout(ZMapStage *map)
+{
+    auto run = std::make_shared<Run>();
+    if (!map)
+        return run;
+    run->map = map;
+    run->area = map->mapContentRect();
+    run->extent = map->spatialPosition();
     const QList<ZSymbol *> groups = map->symbolChildren();
+    for (ZSymbol *symbol : groups)
+        run->groups.append(symbol);
     const bool hasGroups = std::any_of(groups.cbegin(), groups.cend(), [](const ZSymbol *symbol) {
         return labelGroupOf(symbol) != nullptr || ZMapPointLayers::layerOf(symbol) != nullptr;
     });
-    const LabelObstacles obstacles = hasGroups ? obstaclesOf(map, groups) : LabelObstacles();
-    // The shown labels with their halos: the grids leave them clear.
-    QList<QRectF> keptClear;
-    for (const ZSymbol *groupSymbol : groups) {
+    if (hasGroups)
+        run->obstacles = obstaclesOf(map, groups);
+    return run;
+}
+
+bool continueLayout(LayoutRun &layoutRun, int milliseconds)
+{
+    Run &run = static_cast<Run &>(layoutRun);
+    ZMapStage *map = run.map.data();
+    if (!map)
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    const QRectF &area = run.area;
+    for (; run.group < run.groups.size(); ++run.group) {
+        const ZSymbol *groupSymbol = run.groups.at(run.group).data();
+        if (!groupSymbol)
+            continue;
         if (ZMapPointLayer *layer = ZMapPointLayers::layerOf(groupSymbol)) {
             // A point layer's labels take their turn in the same order, by the same rule.
             const bool layerShown = groupSymbol->visibleVs();
             const ZMapLabelStyle layerStyle = layer->labelStyle();
             const double halo = layerStyle.halo ? pixels(layerStyle.size * kHaloShare) / 2 : 0.0;
             const int count = layer->pointCount();
-            std::vector<bool> showing(size_t(count), false);
-            for (int i = 0; layerShown && i < count; ++i) {
+            if (run.point == 0)
+                run.places.assign(size_t(count), ZMapPointLayer::Hidden);
+            // Each part lays out one look's points at least (with no time at all, just those).
+            const int from = run.point;
+            for (int &i = run.point; layerShown && i < count; ++i) {
+                if (milliseconds >= 0 && i % kPointsBetweenLooks == 0 && i > from &&
+                    clock.elapsed() >= milliseconds)
+                    return false;
                 const QPointF point = layer->placeOn(map, i);
-                const QRectF rect = layer->labelAt(i, point);
-                if (rect.isEmpty() || !zIsFinite(rect) || !area.contains(rect) ||
-                    shown.overlaps(rect) || obstacles.blocks(rect, point))
-                    continue;
-                showing[size_t(i)] = true;
-                shown.add(rect);
-                keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
+                const QRectF marker = ZMapPointLayer::markerAt(point);
+                // Each of the label's places in turn; the first free one is taken.
+                for (int k = 0; k < ZMapPointLayer::kLabelPlaces; ++k) {
+                    const auto where = ZMapPointLayer::LabelPlace(k);
+                    const QRectF rect = layer->labelAt(i, point, where);
+                    if (rect.isEmpty())
+                        break;
+                    if (!zIsFinite(rect) || !area.contains(rect) ||
+                        run.obstacles.blocksExcept(rect, marker) || run.shown.overlaps(rect))
+                        continue;
+                    run.places[size_t(i)] = where;
+                    run.shown.add(rect);
+                    run.keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
+                    break;
+                }
             }
-            layer->setShownLabels(std::move(showing));
+            run.point = 0;
+            layer->setLabelPlaces(std::move(run.places));
+            run.places = {};
             layer->fitToMap();
             continue;
         }
@@ -446,18 +603,47 @@ void layout(ZMapStage *map)
             const QPointF point = group->mapToItem(
                 map, label->editorRectOnParent().center() - centreOffset(label, groupStyle));
             const bool show = groupShown && label->visibleVs() && zIsFinite(rect) &&
-                area.contains(rect) && !shown.overlaps(rect) && !obstacles.blocks(rect, point);
+                area.contains(rect) && !run.shown.overlaps(rect) &&
+                !run.obstacles.blocks(rect, point);
             if (!show)
                 followLeaving(const_cast<ZSymbol *>(label), shape);
             shape->setVisible(show);
             if (show) {
-                shown.add(rect);
-                keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
+                run.shown.add(rect);
+                run.keptClear.append(rect.adjusted(-halo, -halo, halo, halo));
             }
         }
     }
+    if (map->mapContentRect() != run.area || map->spatialPosition() != run.extent) {
+        // The sheet changed between two parts of the run: what was placed may not fit.
+        layout(map);
+        return true;
+    }
     if (ZMapDecoration *decoration = map->mapDecoration())
-        decoration->setKeptClear(keptClear);
+        decoration->setKeptClear(run.keptClear);
+    return true;
+}
+
+double layoutDone(const LayoutRun &layoutRun)
+{
+    const Run &run = static_cast<const Run &>(layoutRun);
+    if (run.groups.isEmpty())
+        return 1.0;
+    double part = run.group;
+    if (run.group < run.groups.size()) {
+        const ZMapPointLayer *layer = ZMapPointLayers::layerOf(run.groups.at(run.group).data());
+        if (layer && layer->pointCount() > 0)
+            part += double(run.point) / layer->pointCount();
+    }
+    return std::min(1.0, part / run.groups.size());
+}
+
+void layout(ZMapStage *map)
+{
+    if (!map)
+        return;
+    const std::shared_ptr<LayoutRun> run = beginLayout(map);
+    continueLayout(*run, -1);
 }
 
 ZMapStage *mapOf(const ZSymbol *groupSymbol)

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QVariantMap>
 
+#include <memory>
+
 class ZMapStage;
 class ZPage;
 class ZStyleShape;
@@ -44,7 +46,8 @@ struct ZEKRACORE_EXPORT ZMapLabelStyle
 // area and overlaps no label shown before it; the others are hidden (not saved as hidden, and
 // shown again when the sheet's extent, size or margins leave room). A label the user hid
 // stays hidden and takes no room. A point layer (ZMapPointLayer) on the sheet takes its turn in
-// the same order: its markers count as markers, its labels by the same rule.
+// the same order: its markers count as markers, its labels by the same rule, each tried at its
+// other places beside its point before it is hidden.
 namespace ZMapLabels {
 
 // Marks page as a label group with style, or updates the style of one.
@@ -71,6 +74,19 @@ ZEKRACORE_EXPORT void applyStyle(ZMapStage *map, ZPage *group, const ZMapLabelSt
 
 // Shows and hides the labels of every label group on map (see above).
 ZEKRACORE_EXPORT void layout(ZMapStage *map);
+// The same layout a part at a time, for a sheet whose labels are too many to lay out within
+// one frame: continueLayout() lays labels out for about milliseconds (to the end for a
+// negative time) and is true once the last is placed and the result applied; layoutDone() is
+// the part done, 0 to 1. A sheet whose area or extent changed meanwhile is laid out again at
+// once at the end.
+class ZEKRACORE_EXPORT LayoutRun
+{
+public:
+    virtual ~LayoutRun();
+};
+ZEKRACORE_EXPORT std::shared_ptr<LayoutRun> beginLayout(ZMapStage *map);
+ZEKRACORE_EXPORT bool continueLayout(LayoutRun &run, int milliseconds);
+ZEKRACORE_EXPORT double layoutDone(const LayoutRun &run);
 // The map sheet the label group's symbol lies on, or null.
 ZEKRACORE_EXPORT ZMapStage *mapOf(const ZSymbol *groupSymbol);
 

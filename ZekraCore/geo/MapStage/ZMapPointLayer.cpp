@@ -65,10 +65,11 @@ void ZMapPointLayer::setPoints(std::vector<Point> points, const ZMapLabelStyle &
     m_points = std::move(points);
     m_style = style;
     m_markers = markers;
-    m_shown.assign(m_points.size(), false);
+    m_places.assign(m_points.size(), Hidden);
     m_labelWidths = widths.size() == int(m_points.size()) ? std::move(widths) : QVector<float>();
     emit pointsChanged();
     fitToMap();
+    m_painter->changed();
 }
 
 void ZMapPointLayer::setLabelStyle(const ZMapLabelStyle &style)
@@ -79,7 +80,7 @@ void ZMapPointLayer::setLabelStyle(const ZMapLabelStyle &style)
     m_labelWidths.clear();
     if (ZMapStage *sheet = map())
         ZMapLabels::layout(sheet);
-    m_painter->update();
+    m_painter->changed();
 }
 
 ZMapStage *ZMapPointLayer::map() const
@@ -99,10 +100,10 @@ QRectF ZMapPointLayer::markerAt(const QPointF &place)
                   kMarkerSize);
 }
 
-QRectF ZMapPointLayer::labelAt(int i, const QPointF &place) const
+QRectF ZMapPointLayer::labelAt(int i, const QPointF &place, LabelPlace where) const
 {
     const Point &point = m_points[size_t(i)];
-    if (point.label.isEmpty())
+    if (point.label.isEmpty() || where == Hidden)
         return QRectF();
     if (m_labelWidths.size() != int(m_points.size())) {
         // Every text's width once per style: the layout asks for them on every change of the
@@ -112,29 +113,53 @@ QRectF ZMapPointLayer::labelAt(int i, const QPointF &place) const
         for (size_t k = 0; k < m_points.size(); ++k)
             m_labelWidths[int(k)] = labelWidth(metrics, m_points[k].label);
     }
+    const double width = m_labelWidths[i];
     const double height = std::max(1, qRound(ZMapLabels::pixels(m_style.size)));
-    const double left = place.x() + ZMapLabels::pixels(m_style.offsetX);
-    const double middle = place.y() - ZMapLabels::pixels(m_style.offsetY);
-    return QRectF(left, middle - height / 2, m_labelWidths[i], height);
+    const double offsetX = ZMapLabels::pixels(m_style.offsetX);
+    const double offsetY = ZMapLabels::pixels(m_style.offsetY);
+    switch (where) {
+    case AtOffset:
+        return QRectF(place.x() + offsetX, place.y() - offsetY - height / 2, width, height);
+    case Opposite:
+        return QRectF(place.x() - offsetX - width, place.y() - offsetY - height / 2, width, height);
+    case Above:
+    case Below: {
+        // As far from the point as the label stands from it at its offset, and clear of the
+        // marker either way.
+        const double gap =
+            std::max({ std::abs(offsetX), std::abs(offsetY), kMarkerSize / 2 + kMarkerPen });
+        const double top = where == Above ? place.y() - gap - height : place.y() + gap;
+        return QRectF(place.x() - width / 2, top, width, height);
+    }
+    case Hidden:
+        break;
+    }
+    return QRectF();
 }
 
-void ZMapPointLayer::setShownLabels(std::vector<bool> shown)
+QRectF ZMapPointLayer::labelAt(int i, const QPointF &place) const
 {
-    shown.resize(m_points.size(), false);
-    if (shown == m_shown)
+    const LabelPlace where = labelPlace(i);
+    return labelAt(i, place, where == Hidden ? AtOffset : where);
+}
+
+void ZMapPointLayer::setLabelPlaces(std::vector<LabelPlace> places)
+{
+    places.resize(m_points.size(), Hidden);
+    if (places == m_places)
         return;
-    m_shown = std::move(shown);
-    m_painter->update();
+    m_places = std::move(places);
+    m_painter->changed();
 }
 
-bool ZMapPointLayer::labelShown(int i) const
+ZMapPointLayer::LabelPlace ZMapPointLayer::labelPlace(int i) const
 {
-    return i >= 0 && size_t(i) < m_shown.size() && m_shown[size_t(i)];
+    return i >= 0 && size_t(i) < m_places.size() ? m_places[size_t(i)] : Hidden;
 }
 
 int ZMapPointLayer::shownLabelCount() const
 {
-    return int(std::count(m_shown.cbegin(), m_shown.cend(), true));
+    return int(m_places.size()) - int(std::count(m_places.cbegin(), m_places.cend(), Hidden));
 }
 
 void ZMapPointLayer::fitToMap()
@@ -218,7 +243,7 @@ void ZMapPointLayer::draw(QPainter *painter, const QRectF &clip) const
         if (!labelShown(i))
             continue;
         const QPointF place = placeOn(sheet, i) + shift;
-        const QRectF box = labelAt(i, place);
+        const QRectF box = labelAt(i, place, labelPlace(i));
         if (!box.intersects(clip))
             continue;
         const QPointF baseline(box.left(), box.center().y() + baselineShift);

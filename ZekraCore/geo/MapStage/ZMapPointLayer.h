@@ -27,9 +27,11 @@ class ZMapStage;
 // labels follow the sheet's extent, size and margins and keep their page size at any zoom, as
 // the markers and labels of a label group do. A marker is a 6 x 6 square (the rectangle's
 // default style: light cyan with a black 1.5 outline); a label is drawn as text in the layer's
-// label style, to the right of its point. The sheet lays the labels out with those of its label
-// groups (see ZMapLabels::layout): a label shows only when it lies wholly inside the map area
-// and meets no grid label, no label shown before it and no marker other than its own.
+// label style, at the style's offset from its point (to the right of it by default). The sheet
+// lays the labels out with those of its label groups (see ZMapLabels::layout): a label shows
+// only where it lies wholly inside the map area and meets no grid label, no label shown before
+// it and no marker other than its own. Where its own place is taken, the label is tried on the
+// other side of its point, then above and below it, and hidden only when none is free.
 //
 // The layer's box is the sheet's map area. It paints through a child item that covers only the
 // part the page view shows, at the view's resolution; exports and grabs switch it to the whole
@@ -52,6 +54,11 @@ public:
 
     // The marker's side in page units.
     static constexpr double kMarkerSize = 6;
+    // Where a label stands beside its point, in the order the layout tries them: at the
+    // style's offset, mirrored to the other side of the point, centred above it, centred
+    // below it; or not at all.
+    enum LabelPlace : quint8 { AtOffset, Opposite, Above, Below, Hidden };
+    static constexpr int kLabelPlaces = Hidden;
 
     Q_INVOKABLE explicit ZMapPointLayer(ZSymbol *symbol = nullptr);
     ~ZMapPointLayer() override;
@@ -76,19 +83,31 @@ public:
     QPointF placeOn(const ZMapStage *map, int i) const;
     // The marker of a point standing at place (map units).
     static QRectF markerAt(const QPointF &place);
-    // The box of label i for a point standing at place (map units): its left edge and middle at
-    // the style's offset from the point. Empty for a point without a label.
+    // The box of label i at where for a point standing at place (map units). At its offset,
+    // the label's left edge and middle lie at the style's offset from the point; the opposite
+    // box is that one mirrored about the point's vertical; above and below, the label is
+    // centred on the point's vertical, as far from the point as the offset's larger part (at
+    // least clear of the marker). Empty for a point without a label or for Hidden.
+    QRectF labelAt(int i, const QPointF &place, LabelPlace where) const;
+    // The box of label i where the layout placed it (at its offset while hidden).
     QRectF labelAt(int i, const QPointF &place) const;
 
-    // Which labels show, in point order (set by the sheet's layout; all hidden before one).
-    void setShownLabels(std::vector<bool> shown);
-    bool labelShown(int i) const;
+    // Where each label shows, in point order (set by the sheet's layout; all hidden before
+    // one).
+    void setLabelPlaces(std::vector<LabelPlace> places);
+    LabelPlace labelPlace(int i) const;
+    bool labelShown(int i) const { return labelPlace(i) != Hidden; }
     int shownLabelCount() const;
     // Takes the sheet's map area as the layer's box and repaints.
     void fitToMap();
 
     // The layer in layer coordinates, the part inside clip (layer units) only.
     void draw(QPainter *painter, const QRectF &clip) const;
+    // The item that paints the layer (which can draw it in steps).
+    ZMapPointLayerPainter *painter() const { return m_painter; }
+
+    // The points belong to their places on the sheet: the layer is not moved apart from it.
+    bool pinnedToPage() const override { return true; }
 
     bool onSerialize(QJsonObject &json, bool load) override;
 
@@ -102,7 +121,7 @@ private:
     void followExplorer();
 
     std::vector<Point> m_points;
-    std::vector<bool> m_shown;
+    std::vector<LabelPlace> m_places;
     // The width of each label's text in page units, worked out once per text and style.
     mutable QVector<float> m_labelWidths;
     ZMapLabelStyle m_style;

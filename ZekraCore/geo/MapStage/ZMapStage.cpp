@@ -186,7 +186,8 @@ void ZMapStage::announceScaleChanges()
         m_labelLayoutPending = true;
         QTimer::singleShot(0, this, [this] {
             m_labelLayoutPending = false;
-            ZMapLabels::layout(this);
+            if (!m_labelLayoutHeld)
+                ZMapLabels::layout(this);
         });
     };
     connect(this, &ZPage::symbolChildrenChanged, this, layoutLater);

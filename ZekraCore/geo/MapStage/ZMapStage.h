@@ -97,6 +97,11 @@ public:
     double spatialWidth() const { return m_spatialPosition.width(); }
     double spatialHeight() const { return m_spatialPosition.height(); }
 
+    // While held, the layout of the labels that follows a change of the sheet's symbols or
+    // grids is left to the holder, who lays the sheet out itself (an import that lays tens of
+    // thousands of labels out a part at a time).
+    void holdLabelLayout(bool hold) { m_labelLayoutHeld = hold; }
+
     // --- Margin band ---
     double mapMargin() const { return m_mapMargins.left(); }
     QMarginsF mapMargins() const { return m_mapMargins; }
@@ -273,4 +278,5 @@ private:
     ZMapDecoration *m_mapDecoration = nullptr;
     // A layout of the labels is due at the next turn of the event loop.
     bool m_labelLayoutPending = false;
+    bool m_labelLayoutHeld = false;
 };

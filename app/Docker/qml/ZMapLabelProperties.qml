@@ -1,15 +1,16 @@
 import QtQuick 2.5
 import Zekra 1.0
 
-// The label group of a map sheet in the property strip: the labels' size in points, their
-// offset from their points in points (right and up), and the white halo. Each change is one
-// undo step; a refused value gives way to the value kept and the reason shows beside the
-// fields. Labels that would overlap an earlier label or leave the map area are hidden.
+// The label group or point layer of a map sheet in the property strip: the labels' size in
+// points, their offset from their points in points (right and up), and the white halo. Each
+// change is one undo step; a refused value gives way to the value kept and the reason shows
+// beside the fields. Labels that would overlap an earlier label or leave the map area are
+// hidden.
 Item {
     id: panel
     objectName: "mapLabelProperties"
 
-    // The label group's symbol.
+    // The label group's or point layer's symbol.
     property var group: null
     property var labelStyle: group ? GeoUtil.mapLabelStyle(group) : ({})
     property string message: ""

@@ -135,7 +135,7 @@ Rectangle {
     }
 
     // Hosts the edit symbol's attribute editor in the detail area, or nothing without one. A
-    // map sheet's label group shows its label style instead of a group's editor.
+    // map sheet's label group or point layer shows its label style instead of an editor.
     function updateDetailArea() {
         if (!visible)
             return
@@ -276,7 +276,7 @@ Rectangle {
         }
     }
 
-    // A map sheet's label group: its label style in the detail area's place.
+    // A map sheet's label group or point layer: its label style in the detail area's place.
     Loader {
         objectName: "mapLabelLoader"
         anchors.fill: detailArea
