@@ -481,6 +481,44 @@ void printResults(const Results &results)
     std::fflush(stdout);
 }
 
+// For a sampling profiler: with ZEKRA_BENCH_PROFILE naming a step ("drag" or "save") and
+// ZEKRA_BENCH_PERF_CONTROL and ZEKRA_BENCH_PERF_ACK the control and answer FIFOs of
+// `perf record --control fifo:CONTROL,ACK -D -1`, the profiler records only while that step
+// and the frames it triggers run.
+class ProfiledStep
+{
+public:
+    explicit ProfiledStep(const char *step) : m_on(qgetenv("ZEKRA_BENCH_PROFILE") == step)
+    {
+        if (m_on)
+            send("enable");
+    }
+    // Whether the profiler records this step (it then waits for its frames itself).
+    bool on() const { return m_on; }
+    ~ProfiledStep()
+    {
+        if (m_on)
+            send("disable");
+    }
+
+private:
+    static void send(const char *command)
+    {
+        QFile control(qEnvironmentVariable("ZEKRA_BENCH_PERF_CONTROL"));
+        if (control.fileName().isEmpty() || !control.open(QIODevice::WriteOnly))
+            return;
+        control.write(command);
+        control.write("\n");
+        control.close();
+        // perf answers once it has switched.
+        QFile ack(qEnvironmentVariable("ZEKRA_BENCH_PERF_ACK"));
+        if (!ack.fileName().isEmpty() && ack.open(QIODevice::ReadOnly))
+            ack.readLine();
+    }
+
+    bool m_on;
+};
+
 // For a heap profiler: with ZEKRA_BENCH_EXIT_AFTER naming this point ("load" or "drawn"),
 // prints the results so far and ends the process at once, so that what it still holds is
 // what the page holds at this point.
@@ -628,9 +666,11 @@ int measure(int count, const QString &path, bool spread)
                 dragged = symbol;
         }
         const QPointF before = dragged ? dragged->position() : QPointF();
+        const int dragFramesBefore = window.frames();
         results[QStringLiteral("drag_cpu_s")] = cpuOf(
             window,
             [&]() {
+                ProfiledStep profiled("drag");
                 window.mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
                 for (int step = 1; step <= 6; ++step) {
                     window.mouse(QEvent::MouseMove, press + QPointF(10 * step, 6 * step),
@@ -639,8 +679,11 @@ int measure(int count, const QString &path, bool spread)
                 }
                 window.mouse(QEvent::MouseButtonRelease, press + QPointF(60, 36), Qt::NoButton,
                              Qt::LeftButton);
+                if (profiled.on())
+                    window.idle();
             },
             idleCost);
+        results[QStringLiteral("drag_frames")] = window.frames() - dragFramesBefore;
         if (!dragged || dragged->position() == before) {
             std::fprintf(stderr, "bench: the drag did not move a symbol\n");
             status = 1;
@@ -653,7 +696,14 @@ int measure(int count, const QString &path, bool spread)
         saveWall.start();
         bool saved = false;
         results[QStringLiteral("save_cpu_s")] = cpuOf(
-            window, [&]() { saved = document().save(QUrl::fromLocalFile(copy), false); }, idleCost);
+            window,
+            [&]() {
+                ProfiledStep profiled("save");
+                saved = document().save(QUrl::fromLocalFile(copy), false);
+                if (profiled.on())
+                    window.idle();
+            },
+            idleCost);
         QFile::remove(copy);
         if (!saved) {
             std::fprintf(stderr, "bench: the document was not saved\n");
