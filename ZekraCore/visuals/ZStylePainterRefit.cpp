@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QLineF>
+#include <QQmlListProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTransform>
@@ -146,6 +147,148 @@ bool opaqueUpwards(const QQuickItem *item)
     return !item;
 }
 
+// Whether the item maps onto its parent by its position alone: no scale, rotation or further
+// transforms.
+bool movesOnly(QQuickItem *item)
+{
+    if (item->scale() != 1.0 || item->rotation() != 0.0)
+        return false;
+    QQmlListProperty<QQuickTransform> transforms = item->transform();
+    return !transforms.count || transforms.count(&transforms) == 0;
+}
+
+// The shape's transform to the stack its symbol lies in. A shape and symbol that only move (the
+// usual case) add up their positions, without the walk up to the window and back that
+// itemTransform takes for each of thousands of shapes.
+QTransform toStackOf(ZStyleShape *shape, QQuickItem *symbol, QQuickItem *stack, bool *invertible)
+{
+    if (shape->parentItem() == symbol && symbol->parentItem() == stack && movesOnly(shape) &&
+        movesOnly(symbol)) {
+        *invertible = true;
+        return QTransform::fromTranslate(shape->x() + symbol->x(), shape->y() + symbol->y());
+    }
+    return shape->itemTransform(stack, invertible);
+}
+
+// Whether any opaque inside could cover a part of another shape's area: false when each tile
+// that an inside touches is touched by no area but its own shape's. Tiles of size tile over
+// extent, at most kCoverTiles a side; a coarse answer, true when in doubt.
+template <typename Entry>
+bool insidesMeetOtherAreas(const std::vector<Entry> &entries, double margin)
+{
+    QRectF extent;
+    bool anyInside = false;
+    for (const Entry &entry : entries) {
+        extent |= entry.area.adjusted(-margin, -margin, margin, margin);
+        const QRectF inside = entry.opaque.adjusted(margin, margin, -margin, -margin);
+        anyInside = anyInside || (inside.width() > 0 && inside.height() > 0);
+    }
+    if (!anyInside)
+        return false;
+    const double tile = std::max(extent.width(), extent.height()) / kCoverTiles;
+    if (!(tile > 0) || !std::isfinite(tile))
+        return true;
+    const int columns = std::clamp(int(std::ceil(extent.width() / tile)), 1, kCoverTiles);
+    const int rows = std::clamp(int(std::ceil(extent.height() / tile)), 1, kCoverTiles);
+    const auto span = [&](const QRectF &rect, int *c0, int *c1, int *r0, int *r1) {
+        *c0 = std::clamp(int(std::floor((rect.left() - extent.left()) / tile)), 0, columns - 1);
+        *c1 = std::clamp(int(std::floor((rect.right() - extent.left()) / tile)), 0, columns - 1);
+        *r0 = std::clamp(int(std::floor((rect.top() - extent.top()) / tile)), 0, rows - 1);
+        *r1 = std::clamp(int(std::floor((rect.bottom() - extent.top()) / tile)), 0, rows - 1);
+    };
+    // How many areas touch each tile, up to 2.
+    std::vector<unsigned char> touched(size_t(columns) * size_t(rows), 0);
+    for (const Entry &entry : entries) {
+        int c0, c1, r0, r1;
+        span(entry.area.adjusted(-margin, -margin, margin, margin), &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            unsigned char *line = &touched[size_t(r) * size_t(columns)];
+            for (int c = c0; c <= c1; ++c)
+                line[c] = std::min(2, line[c] + 1);
+        }
+    }
+    for (const Entry &entry : entries) {
+        const QRectF inside = entry.opaque.adjusted(margin, margin, -margin, -margin);
+        if (!(inside.width() > 0 && inside.height() > 0))
+            continue;
+        int c0, c1, r0, r1;
+        span(inside, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            const unsigned char *line = &touched[size_t(r) * size_t(columns)];
+            for (int c = c0; c <= c1; ++c) {
+                if (line[c] > 1)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether some shape's opaque rectangle overlaps another shape's area: false when none does,
+// and then no shape can be covered at any margin (an inside shrinks and an area grows by the
+// same margin). The areas are put in buckets of the largest area's size, so each opaque
+// rectangle is compared with the few areas near it.
+template <typename Entry> bool opaqueMeetsOtherArea(const std::vector<Entry> &entries)
+{
+    QRectF extent;
+    double largest = 0;
+    for (const Entry &entry : entries) {
+        extent |= entry.area;
+        largest = std::max({ largest, entry.area.width(), entry.area.height() });
+    }
+    const double cell = std::max(largest, std::max(extent.width(), extent.height()) / kCoverTiles);
+    if (!(cell > 0) || !std::isfinite(cell))
+        return true;
+    const int columns = std::clamp(int(std::ceil(extent.width() / cell)), 1, kCoverTiles);
+    const int rows = std::clamp(int(std::ceil(extent.height() / cell)), 1, kCoverTiles);
+    const auto span = [&](const QRectF &rect, int *c0, int *c1, int *r0, int *r1) {
+        *c0 = std::clamp(int(std::floor((rect.left() - extent.left()) / cell)), 0, columns - 1);
+        *c1 = std::clamp(int(std::floor((rect.right() - extent.left()) / cell)), 0, columns - 1);
+        *r0 = std::clamp(int(std::floor((rect.top() - extent.top()) / cell)), 0, rows - 1);
+        *r1 = std::clamp(int(std::floor((rect.bottom() - extent.top()) / cell)), 0, rows - 1);
+    };
+    // The entries of each bucket, one run per bucket: counted, then placed.
+    std::vector<int> start(size_t(columns) * size_t(rows) + 1, 0);
+    for (const Entry &entry : entries) {
+        int c0, c1, r0, r1;
+        span(entry.area, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c)
+                ++start[size_t(r) * size_t(columns) + size_t(c) + 1];
+        }
+    }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int> members(size_t(start.back()));
+    std::vector<int> filled(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int c0, c1, r0, r1;
+        span(entries[i].area, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c)
+                members[size_t(filled[size_t(r) * size_t(columns) + size_t(c)]++)] = int(i);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QRectF &opaque = entries[i].opaque;
+        if (opaque.isEmpty())
+            continue;
+        int c0, c1, r0, r1;
+        span(opaque, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const size_t bucket = size_t(r) * size_t(columns) + size_t(c);
+                for (int k = start[bucket]; k < start[bucket + 1]; ++k) {
+                    const size_t j = size_t(members[size_t(k)]);
+                    if (j != i && opaque.intersects(entries[j].area))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ZStylePainterRefit::ZStylePainterRefit(QQuickItem *view) : QObject(view), m_view(view)
@@ -173,6 +316,7 @@ void ZStylePainterRefit::add(ZStyleShape *shape)
 {
     if (!shape || m_index.contains(shape))
         return;
+    m_apart = false;
     m_index.insert(shape, int(m_order.size()));
     m_order.push_back(shape);
 }
@@ -233,6 +377,8 @@ void ZStylePainterRefit::viewChanged()
     ZPage *page = m_view && host ? host->viewPage(m_view.data()) : nullptr;
     const bool newPage = page != m_page.data();
     m_page = page;
+    if (newPage)
+        m_apart = false;
     if (newPage || m_index.size() <= g_immediateLimit) {
         stop();
         uncoverAll();
@@ -369,7 +515,8 @@ void ZStylePainterRefit::cover()
     QHash<ZStyleShape *, Standing> covering;
     QQuickItem *view = m_view.data();
     ZPage *page = m_page.data();
-    if (view && page && !page->blender() && m_index.size() > g_immediateLimit) {
+    // Shapes found apart from one another stay so until one changes or joins.
+    if (view && page && !page->blender() && m_index.size() > g_immediateLimit && !m_apart) {
         struct Entry
         {
             ZStyleShape *shape;
@@ -379,6 +526,8 @@ void ZStylePainterRefit::cover()
         };
         std::vector<Entry> entries;
         entries.reserve(m_order.size());
+        // Whether every shape that could take part is among the entries.
+        bool whole = m_changed.isEmpty();
         QQuickItem *stack = nullptr;
         QRectF viewInStack;
         for (ZStyleShape *shape : m_order) {
@@ -397,11 +546,13 @@ void ZStylePainterRefit::cover()
             }
             ZStyleShape::ZPaint2D *painter = shape->existingPainter();
             // A painter drawing the whole shape for a grab or an export takes no part.
-            if (painter && !painter->fullRender())
+            if (painter && !painter->fullRender()) {
+                whole = false;
                 continue;
+            }
             const QRectF paintRect = shape->bbxRect().adjusted(-1, -1, 1, 1);
             bool invertible = false;
-            const QTransform toStack = shape->itemTransform(stack, &invertible);
+            const QTransform toStack = toStackOf(shape, standing.symbol, stack, &invertible);
             if (!invertible || !(paintRect.width() > 0 && paintRect.height() > 0))
                 continue;
             Entry entry { shape, standing, toStack.mapRect(paintRect), QRectF() };
@@ -424,10 +575,15 @@ void ZStylePainterRefit::cover()
         const QTransform stackToView =
             stack ? stack->itemTransform(view, &invertible) : QTransform();
         const double scale = std::hypot(stackToView.m11(), stackToView.m12());
-        if (!entries.empty() && invertible && scale > 0 && std::isfinite(scale)) {
-            // Also enough for a grab at one pixel per unit, which the covered shapes then
-            // need not render either.
-            const double margin = kCoverMargin / std::min(scale, 1.0);
+        // Also enough for a grab at one pixel per unit, which the covered shapes then need not
+        // render either.
+        const double margin =
+            scale > 0 && std::isfinite(scale) ? kCoverMargin / std::min(scale, 1.0) : 0;
+        // A page where no shape's opaque inside meets another shape (a grid of symbols apart
+        // from one another) has nothing to hide: no stacking order to sort, no tiles to fill.
+        m_apart = whole && !entries.empty() && !opaqueMeetsOtherArea(entries);
+        if (!m_apart && !entries.empty() && invertible && margin > 0 &&
+            insidesMeetOtherAreas(entries, margin)) {
             m_margin = margin;
             // Stacked as Qt Quick draws the symbols: by z, then in the order of the stack's
             // children; the topmost first.
@@ -607,8 +763,10 @@ void ZStylePainterRefit::uncoverAll()
 void ZStylePainterRefit::shapeChanging(ZStyleShape *shape)
 {
     // A hidden shape shows through its own refit.
-    if (!m_refitting)
+    if (!m_refitting) {
+        m_apart = false;
         dropFromCovering(shape);
+    }
 }
 
 void ZStylePainterRefit::dropFromCovering(ZStyleShape *shape)

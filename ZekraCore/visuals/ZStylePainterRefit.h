@@ -154,6 +154,9 @@ private:
     // The margin of the last covering, in the stack's units.
     double m_margin = 0;
     bool m_coverDue = false;
+    // Whether the last covering found no shape's opaque rectangle over another shape: then
+    // nothing is covered at any zoom until a shape changes or joins, or the page changes.
+    bool m_apart = false;
     bool m_refitting = false;
     QMetaObject::Connection m_beforeFrame;
 

@@ -421,6 +421,45 @@ private slots:
         QCOMPARE(ZTestPictures::differingPixels(deferred, immediate, 1), 0);
     }
 
+    // A page whose shapes lie apart hides nothing at any zoom; once a rectangle moves over
+    // others, the next settle hides those it covers, and moved away again it shows them.
+    void coveringOnceShapesMeet()
+    {
+        QVERIFY(addGrid());
+        const QRectF lidRect(0, 0, 180, 170);
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        lid->setPosition(QPointF(kColumns * kCellWidth + 40, 0));
+        m_fixture.stage()->appendSymbol(lid);
+        ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
+        QVERIFY(refit);
+        const QPointF offset(100, 100);
+        settleAt(1.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+        settleAt(2.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+
+        QVector<int> covered;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            if (lidRect.contains(m_cells.at(i).adjusted(-20, -20, 20, 20)))
+                covered.append(i);
+        }
+        QVERIFY(covered.size() > 50);
+        lid->setPosition(lidRect.topLeft());
+        settleAt(1.25, offset);
+        for (int i : qAsConst(covered))
+            QVERIFY2(refit->hidesCovered(m_shapes.at(i)), qPrintable(QString::number(i)));
+
+        lid->setPosition(QPointF(kColumns * kCellWidth + 40, 0));
+        settleAt(1.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+        for (int i : qAsConst(covered)) {
+            if (showsInView(i))
+                QVERIFY(m_shapes.at(i)->painter()->isVisible());
+        }
+    }
+
 private:
     // The grid of 50 x 40 rectangles, each filled with its own colour and outlined.
     bool addGrid()
