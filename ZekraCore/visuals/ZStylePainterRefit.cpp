@@ -4,6 +4,7 @@
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZFinite.h"
+#include "runtime/ZGrabImage.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
 
@@ -329,6 +330,7 @@ void ZStylePainterRefit::remove(ZStyleShape *shape)
     m_order[size_t(found.value())] = nullptr;
     m_index.erase(found);
     m_hidden.remove(shape);
+    m_grabHidden.remove(shape);
     m_changed.remove(shape);
     m_reveal.remove(shape);
     unwatch(shape);
@@ -484,10 +486,25 @@ void ZStylePainterRefit::nextBatch()
     m_next.start(kFrameWaitMs);
 }
 
-bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale) const
+bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale)
 {
-    return scale > 0 && std::isfinite(scale) && m_hidden.contains(shape) &&
-        m_margin * scale >= kCoverMargin;
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    if (m_hidden.contains(shape) && m_margin * scale >= kCoverMargin)
+        return true;
+    // A grab coarser than the view's covering allows (a document's preview): the covering at
+    // the grab's own margin, computed once for the grab's switch of the shapes.
+    const quint64 pass = ZGrabImage::wholeRenderPass();
+    if (pass == 0 || m_index.size() <= g_immediateLimit)
+        return false;
+    if (pass != m_grabPass || scale != m_grabScale) {
+        m_grabPass = pass;
+        m_grabScale = scale;
+        m_grabHidden.clear();
+        QHash<ZStyleShape *, Standing> covering;
+        computeCovering(kCoverMargin / scale, &m_grabHidden, &covering);
+    }
+    return m_grabHidden.contains(shape);
 }
 
 bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
@@ -508,11 +525,9 @@ bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
     return standing->stack != nullptr;
 }
 
-void ZStylePainterRefit::cover()
+void ZStylePainterRefit::computeCovering(double grabMargin, QHash<ZStyleShape *, Standing> *hidden,
+                                         QHash<ZStyleShape *, Standing> *covering)
 {
-    m_coverDue = false;
-    QHash<ZStyleShape *, Standing> hidden;
-    QHash<ZStyleShape *, Standing> covering;
     QQuickItem *view = m_view.data();
     ZPage *page = m_page.data();
     // Shapes found apart from one another stay so until one changes or joins.
@@ -577,14 +592,16 @@ void ZStylePainterRefit::cover()
         const double scale = std::hypot(stackToView.m11(), stackToView.m12());
         // Also enough for a grab at one pixel per unit, which the covered shapes then need not
         // render either.
-        const double margin =
-            scale > 0 && std::isfinite(scale) ? kCoverMargin / std::min(scale, 1.0) : 0;
+        const double margin = grabMargin > 0    ? grabMargin
+            : scale > 0 && std::isfinite(scale) ? kCoverMargin / std::min(scale, 1.0)
+                                                : 0;
         // A page where no shape's opaque inside meets another shape (a grid of symbols apart
         // from one another) has nothing to hide: no stacking order to sort, no tiles to fill.
         m_apart = whole && !entries.empty() && !opaqueMeetsOtherArea(entries);
         if (!m_apart && !entries.empty() && invertible && margin > 0 &&
             insidesMeetOtherAreas(entries, margin)) {
-            m_margin = margin;
+            if (grabMargin <= 0)
+                m_margin = margin;
             // Stacked as Qt Quick draws the symbols: by z, then in the order of the stack's
             // children; the topmost first.
             QHash<const QQuickItem *, int> childIndex;
@@ -636,13 +653,13 @@ void ZStylePainterRefit::cover()
                             }
                         }
                         if (all)
-                            hidden.insert(entry.shape, entry.standing);
+                            hidden->insert(entry.shape, entry.standing);
                     }
                     for (size_t k = first; k < last; ++k) {
                         const Entry &entry = entries[order[k].second];
                         if (entry.opaque.isEmpty())
                             continue;
-                        covering.insert(entry.shape, entry.standing);
+                        covering->insert(entry.shape, entry.standing);
                         const QRectF inside =
                             entry.opaque.adjusted(margin, margin, -margin, -margin);
                         if (!(inside.width() > 0 && inside.height() > 0))
@@ -663,6 +680,14 @@ void ZStylePainterRefit::cover()
             }
         }
     }
+}
+
+void ZStylePainterRefit::cover()
+{
+    m_coverDue = false;
+    QHash<ZStyleShape *, Standing> hidden;
+    QHash<ZStyleShape *, Standing> covering;
+    computeCovering(0, &hidden, &covering);
     // Shows what is no longer covered, hides what is newly covered.
     const bool refitting = std::exchange(m_refitting, true);
     for (auto it = m_hidden.cbegin(); it != m_hidden.cend(); ++it) {
