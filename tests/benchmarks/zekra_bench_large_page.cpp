@@ -11,7 +11,8 @@
 //             selection drag of one symbol at zoom 4, saving the document, and undoing the
 //             drag's move; for the view steps also the CPU time until the step's own frame
 //             (on a large page the view renders sharp once the gesture settles); and the CPU
-//             time of five zoom steps in a row from the fitted view, each until idle.
+//             time of five zoom steps in a row from the fitted view, each until idle; and the
+//             number of frames the drag drew.
 // Then the per-symbol costs beyond the smallest page and the ratios of the largest page to the
 // smallest. The symbols keep their size and spacing, so a larger page covers a larger stage:
 // at the fitted view every symbol is in view, at zoom 4 about the same number in each page.
@@ -29,7 +30,9 @@
 // COUNT FILE the A3 page of spread rectangles), and zekra_bench_large_page --measure COUNT FILE
 // measures it once and prints a RESULT line (--measure-spread COUNT FILE for a spread page);
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
-// first frame (for a heap profiler's view of what the page holds there).
+// first frame (for a heap profiler's view of what the page holds there); with
+// ZEKRA_BENCH_PROFILE=drag or save and perf's control FIFOs (see ProfiledStep) perf records only
+// that step.
 // For the memory of many large shapes: zekra_bench_large_page --write-copies COUNT SIZE FILE
 // writes a page of COUNT copies of one filled SIZE x SIZE rectangle, all at one place on a
 // stage of that size (every copy in view at once); measure it with --measure COUNT FILE.
@@ -827,6 +830,7 @@ int drive(int runs, const std::vector<int> &counts)
         { "pan_frame_cpu_s", "pan step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },
         { "pan_cpu_s", "pan step at zoom 4, CPU", 1e3, "ms", "ms", 1e3 },
         { "drag_cpu_s", "selection drag of one symbol, CPU", 1e3, "ms", "ms", 1e3 },
+        { "drag_frames", "selection drag of one symbol, frames", 1, "", "", 0 },
         { "save_cpu_s", "save, CPU", 1e3, "ms", "ms", 1e3 },
         { "undo_cpu_s", "undo of a move, CPU", 1e3, "ms", "ms", 1e3 },
     };
