@@ -227,17 +227,23 @@ bool insidesMeetOtherAreas(const std::vector<Entry> &entries, double margin)
 
 // Whether some shape's opaque rectangle overlaps another shape's area: false when none does,
 // and then no shape can be covered at any margin (an inside shrinks and an area grows by the
-// same margin). The areas are put in buckets of the largest area's size, so each opaque
-// rectangle is compared with the few areas near it.
+// same margin). The areas are put in buckets of the median area's size (a few shapes much
+// larger than the others span many buckets instead of making every bucket large), so each
+// opaque rectangle is compared with the few areas near it.
 template <typename Entry> bool opaqueMeetsOtherArea(const std::vector<Entry> &entries)
 {
+    if (entries.empty())
+        return false;
     QRectF extent;
-    double largest = 0;
+    std::vector<double> sides;
+    sides.reserve(entries.size());
     for (const Entry &entry : entries) {
         extent |= entry.area;
-        largest = std::max({ largest, entry.area.width(), entry.area.height() });
+        sides.push_back(std::max(entry.area.width(), entry.area.height()));
     }
-    const double cell = std::max(largest, std::max(extent.width(), extent.height()) / kCoverTiles);
+    std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
+    const double cell =
+        std::max(sides[sides.size() / 2], std::max(extent.width(), extent.height()) / kCoverTiles);
     if (!(cell > 0) || !std::isfinite(cell))
         return true;
     const int columns = std::clamp(int(std::ceil(extent.width() / cell)), 1, kCoverTiles);
