@@ -498,8 +498,8 @@ bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale)
         return false;
     if (m_hidden.contains(shape) && m_margin * scale >= kCoverMargin)
         return true;
-    // A grab coarser than the view's covering allows (a document's preview): the covering at
-    // the grab's own margin, computed once for the grab's switch of the shapes.
+    // A grab coarser than the view's covering allows (a grab to a small target size): the covering
+    // at the grab's own margin, computed once for the grab's switch of the shapes.
     const quint64 pass = ZGrabImage::wholeRenderPass();
     if (pass == 0 || m_index.size() <= g_immediateLimit)
         return false;
