@@ -195,6 +195,12 @@ public:
     static void snapToSymbolEdges(Qt::Orientation axis, ZPage *page,
                                   const QList<ZSymbol *> &excluded, bool first, bool last,
                                   bool centre, double value, double &best, double &line);
+    // While a gesture moves symbols, the lines of the symbols it does not move stay where they
+    // are: between holdSnapLines() and releaseSnapLines() the symbol-line search takes them
+    // from an index of the page's lines, sorted by value and made at the first search, instead
+    // of mapping every symbol of the page at every move. The snapped values are the same.
+    static void holdSnapLines();
+    static void releaseSnapLines();
     // The drag offset (page coordinates of the symbol's position) corrected so that an edge or
     // centre of symbol, placed at startPosition + offset, snaps to a reference; only the axes
     // whose flag is set are corrected. With several symbols selected, only the leftmost's left

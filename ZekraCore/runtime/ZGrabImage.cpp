@@ -192,11 +192,19 @@ QList<QObject *> symbolsOf(const ZRenderPage *page)
 
 // The scale wholeRenderScale() reports.
 double g_wholeRenderScale = 0;
+// The pass wholeRenderPass() reports, and the last one given.
+quint64 g_wholeRenderPass = 0;
+quint64 g_lastWholeRenderPass = 0;
 } // namespace
 
 double ZGrabImage::wholeRenderScale()
 {
     return g_wholeRenderScale;
+}
+
+quint64 ZGrabImage::wholeRenderPass()
+{
+    return g_wholeRenderPass;
 }
 
 ZGrabImage &ZGrabImage::instance()
@@ -495,6 +503,7 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
             scale =
                 std::min(targetSize.width() / item->width(), targetSize.height() / item->height());
         g_wholeRenderScale = scale;
+        g_wholeRenderPass = ++g_lastWholeRenderPass;
         forEachStyleShape(page, [&shapeModes](QObject *shape) {
             ZPartialRender *render = ZPartialRender::of(shape);
             ShapeMode mode;
@@ -505,6 +514,7 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
             render->endFullRender();
         });
         g_wholeRenderScale = 0;
+        g_wholeRenderPass = 0;
     }
     if (shapeModes.isEmpty() && !settle)
         return grabItemNow(item, callback, shapeModes, targetSize);

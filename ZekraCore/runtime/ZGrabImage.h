@@ -49,6 +49,9 @@ public:
     // pixels per unit, at least; 0 otherwise. A shape that cannot be seen at that scale may
     // then render nothing.
     static double wholeRenderScale();
+    // A number of its own for each such switch (growing), 0 outside one: what a shape learns
+    // about the grab holds for the pass of that number only.
+    static quint64 wholeRenderPass();
 
     // Renders object and writes it to url.toLocalFile() (format by suffix, quality 100,
     // dots per metre from the document's resolution) with its longer side size pixels

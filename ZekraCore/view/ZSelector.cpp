@@ -73,6 +73,8 @@ ZSelector::~ZSelector()
 {
     if (m_scrollTimer)
         killTimer(m_scrollTimer);
+    if (m_pressed)
+        releaseSnapLines();
 }
 
 // Install ---------------------------------------------------------------------------------
@@ -114,6 +116,7 @@ void ZSelector::onUninstall(ZExplorer *view)
     m_mode = 0;
     m_bandPath = QPainterPath();
     resetOffsetInPress();
+    releaseSnapLines();
 }
 
 void ZSelector::onSelectionChanged()
@@ -152,6 +155,7 @@ void ZSelector::mousePressEvent(QMouseEvent *event)
     m_pressed = true;
     m_lastPosition = event->pos();
     resetOffsetInPress();
+    releaseSnapLines();
     m_outerEditor.resetPress();
     m_innerEditor.resetPress();
     m_startPositions.clear();
@@ -335,6 +339,8 @@ void ZSelector::moveSymbols(const QPointF &position, bool constrain)
     ZSymbol *pressed = m_pressedSymbol.data();
     QPointF pressedStart;
     if (pressed && startPosition(pressed, &pressedStart)) {
+        // Only the selection moves until the release: the other symbols' lines are indexed once.
+        holdSnapLines();
         if (!constrain) {
             offset = computeAlignReferenceOffset(pressed, pressedStart, offset, true, true);
         } else if (std::abs(offset.x()) <= std::abs(offset.y())) {
@@ -420,6 +426,7 @@ void ZSelector::copySymbols(QMouseEvent *event)
 void ZSelector::mouseReleaseEvent(QMouseEvent *event)
 {
     resetOffsetInPress();
+    releaseSnapLines();
     m_pressed = false;
     if (!ZDesignSelection::installed())
         return;
@@ -589,8 +596,10 @@ void ZSelector::hoverMoveEvent(QHoverEvent *event)
         ZEditHistory::current().endMacro();
         m_ownMacro = false;
     }
-    if (m_pressed)
+    if (m_pressed) {
         m_pressed = false;
+        releaseSnapLines();
+    }
 
     const QList<ZSymbol *> selection = ZDesignSelection::current().symbolSelection();
     if (m_innerEditor.hover(event, selection) || m_outerEditor.hover(event) ||
@@ -755,7 +764,14 @@ void ZSelector::paint(QPainter *painter)
     QImage &marker = anchorMarker();
     if (marker.isNull())
         marker.load(QString::fromLatin1(kAnchorMarker));
-    const QList<ZSymbol *> children = designPage->symbolChildren();
+    // The markers are drawn in stacking order; a page without anchored lines (most pages, and
+    // a large one is painted at every frame of a drag) needs no sorting.
+    const QList<ZSymbol *> stored = designPage->storedSymbols();
+    const bool anchored = std::any_of(stored.cbegin(), stored.cend(), [](ZSymbol *child) {
+        const ZShape *shape = shapeOf(child);
+        return shape && (shape->beginAnchor() || shape->endAnchor());
+    });
+    const QList<ZSymbol *> children = anchored ? designPage->symbolChildren() : QList<ZSymbol *>();
     for (ZSymbol *child : children) {
         ZShape *shape = shapeOf(child);
         if (!shape)

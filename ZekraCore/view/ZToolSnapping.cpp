@@ -11,7 +11,12 @@
 #include "runtime/ZekraCore.h"
 #include "view/ZExplorerReferece.h"
 
+#include <QPointer>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace {
 
@@ -65,6 +70,148 @@ void searchSymbolLines(ZPage *page, const QQuickItem *stage, Axis axis,
             }
         }
     }
+}
+
+// The symbol lines of one page held for a gesture (ZTool::holdSnapLines): every line that
+// searchSymbolLines would meet, made once and sorted by value per axis and kind, so that a
+// search looks only at the lines within its distance instead of mapping every symbol of the
+// page at every move.
+struct HeldLine
+{
+    double value;
+    // Where the full search meets the line: symbols in child order (groups' members in place
+    // of the group), then left (top), centre, right (bottom).
+    quint64 order;
+    // The symbol and the groups around it on the page: excluding any of them leaves it out.
+    int owners;
+};
+
+struct HeldLines
+{
+    bool held = false;
+    bool built = false;
+    QPointer<ZPage> page;
+    QPointer<const QQuickItem> stage;
+    // [axis][kind]: kind 0 the left (top) lines, 1 the centres, 2 the right (bottom) lines.
+    std::vector<HeldLine> lines[2][3];
+    std::vector<std::vector<QPointer<ZSymbol>>> owners;
+};
+
+HeldLines &heldLines()
+{
+    static HeldLines held;
+    return held;
+}
+
+void collectLines(HeldLines &held, ZPage *page, const QQuickItem *stage,
+                  std::vector<QPointer<ZSymbol>> &around, quint64 &sequence, int depth)
+{
+    if (!page || depth > 1000)
+        return;
+    const QList<ZSymbol *> children = page->symbolChildren();
+    for (ZSymbol *symbol : children) {
+        if (!symbol)
+            continue;
+        around.push_back(symbol);
+        if (symbol->isPageVisual()) {
+            collectLines(held, qobject_cast<ZPage *>(symbol->visual()), stage, around, sequence,
+                         depth + 1);
+        } else {
+            const int owners = int(held.owners.size());
+            held.owners.push_back(around);
+            const QRectF rect = editorRectOnStage(symbol, stage);
+            for (const Axis axis : { Axis::X, Axis::Y }) {
+                double lines[3];
+                symbolLines(rect, axis, lines);
+                for (int i = 0; i < 3; ++i) {
+                    // A line that is not a number is never nearer than anything.
+                    if (!std::isnan(lines[i]))
+                        held.lines[int(axis)][i].push_back({ lines[i], sequence * 3 + i, owners });
+                }
+            }
+            ++sequence;
+        }
+        around.pop_back();
+    }
+}
+
+// The held lines of page on stage, made now when they are not there yet; null while no
+// gesture holds them.
+HeldLines *heldLinesOf(ZPage *page, const QQuickItem *stage)
+{
+    HeldLines &held = heldLines();
+    if (!held.held || !page)
+        return nullptr;
+    if (held.built && held.page == page && held.stage == stage)
+        return &held;
+    for (auto &axis : held.lines) {
+        for (std::vector<HeldLine> &kind : axis)
+            kind.clear();
+    }
+    held.owners.clear();
+    held.page = page;
+    held.stage = stage;
+    std::vector<QPointer<ZSymbol>> around;
+    quint64 sequence = 0;
+    collectLines(held, page, stage, around, sequence, 0);
+    for (auto &axis : held.lines) {
+        for (std::vector<HeldLine> &kind : axis) {
+            std::sort(kind.begin(), kind.end(), [](const HeldLine &a, const HeldLine &b) {
+                return a.value < b.value || (a.value == b.value && a.order < b.order);
+            });
+        }
+    }
+    held.built = true;
+    return &held;
+}
+
+// searchSymbolLines over the held lines: the same line wins, the nearest one and on equal
+// distances the one the full search meets first.
+void searchHeldLines(const HeldLines &held, Axis axis, const QList<ZSymbol *> &excluded, bool first,
+                     bool last, bool centre, double value, double &best, double &line)
+{
+    const bool wanted[3] = { first, centre, last };
+    quint64 bestOrder = std::numeric_limits<quint64>::max();
+    // Twice the distance either way: the exact test below decides.
+    const double from = value - 2 * best;
+    const double to = value + 2 * best;
+    for (int i = 0; i < 3; ++i) {
+        if (!wanted[i])
+            continue;
+        const std::vector<HeldLine> &lines = held.lines[int(axis)][i];
+        auto it = std::lower_bound(lines.begin(), lines.end(), from,
+                                   [](const HeldLine &a, double v) { return a.value < v; });
+        for (; it != lines.end() && it->value <= to; ++it) {
+            const double distance = std::abs(it->value - value);
+            if (!(distance < best || (distance == best && it->order < bestOrder)))
+                continue;
+            bool skip = false;
+            for (const QPointer<ZSymbol> &owner : held.owners[size_t(it->owners)]) {
+                // A symbol deleted meanwhile offers no line.
+                if (!owner || excluded.contains(owner.data())) {
+                    skip = true;
+                    break;
+                }
+            }
+            if (skip)
+                continue;
+            best = distance;
+            bestOrder = it->order;
+            line = it->value;
+        }
+    }
+}
+
+void searchLines(ZPage *page, const QQuickItem *stage, Axis axis, const QList<ZSymbol *> &excluded,
+                 bool first, bool last, bool centre, double value, double &best, double &line)
+{
+    if (std::isfinite(best) && std::isfinite(value)) {
+        if (const HeldLines *held = heldLinesOf(page, stage)) {
+            searchHeldLines(*held, axis, excluded, first, last, centre, value, best, line);
+            return;
+        }
+    }
+    searchSymbolLines(page, stage, axis, excluded, first, last, centre, value, best, line);
 }
 
 // normalizeX and normalizeY: guides, then symbol lines, then the stage edges.
@@ -173,15 +320,28 @@ void ZTool::snapToSymbolEdges(Qt::Orientation axis, ZPage *page, const QList<ZSy
 void ZTool::snapToSymbolEdgesX(ZPage *page, const QList<ZSymbol *> &excluded, bool left, bool right,
                                bool centre, double value, double &best, double &line)
 {
-    searchSymbolLines(page, ZDesignSelection::current().currentStage(), Axis::X, excluded, left,
-                      right, centre, value, best, line);
+    searchLines(page, ZDesignSelection::current().currentStage(), Axis::X, excluded, left, right,
+                centre, value, best, line);
 }
 
 void ZTool::snapToSymbolEdgesY(ZPage *page, const QList<ZSymbol *> &excluded, bool top, bool bottom,
                                bool centre, double value, double &best, double &line)
 {
-    searchSymbolLines(page, ZDesignSelection::current().currentStage(), Axis::Y, excluded, top,
-                      bottom, centre, value, best, line);
+    searchLines(page, ZDesignSelection::current().currentStage(), Axis::Y, excluded, top, bottom,
+                centre, value, best, line);
+}
+
+void ZTool::holdSnapLines()
+{
+    heldLines().held = true;
+}
+
+void ZTool::releaseSnapLines()
+{
+    HeldLines &held = heldLines();
+    if (!held.held)
+        return;
+    held = HeldLines();
 }
 
 bool ZTool::lrAlignReferenceLine(double value, double &offset, const QList<ZSymbol *> &links)

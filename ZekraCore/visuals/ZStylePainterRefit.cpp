@@ -4,11 +4,13 @@
 #include "document/ZSymbol.h"
 #include "document/geometry/ZGeometry.h"
 #include "runtime/ZFinite.h"
+#include "runtime/ZGrabImage.h"
 #include "visuals/ZPageViewHost.h"
 #include "visuals/ZStyleShape.h"
 
 #include <QElapsedTimer>
 #include <QLineF>
+#include <QQmlListProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTransform>
@@ -146,6 +148,154 @@ bool opaqueUpwards(const QQuickItem *item)
     return !item;
 }
 
+// Whether the item maps onto its parent by its position alone: no scale, rotation or further
+// transforms.
+bool movesOnly(QQuickItem *item)
+{
+    if (item->scale() != 1.0 || item->rotation() != 0.0)
+        return false;
+    QQmlListProperty<QQuickTransform> transforms = item->transform();
+    return !transforms.count || transforms.count(&transforms) == 0;
+}
+
+// The shape's transform to the stack its symbol lies in. A shape and symbol that only move (the
+// usual case) add up their positions, without the walk up to the window and back that
+// itemTransform takes for each of thousands of shapes.
+QTransform toStackOf(ZStyleShape *shape, QQuickItem *symbol, QQuickItem *stack, bool *invertible)
+{
+    if (shape->parentItem() == symbol && symbol->parentItem() == stack && movesOnly(shape) &&
+        movesOnly(symbol)) {
+        *invertible = true;
+        return QTransform::fromTranslate(shape->x() + symbol->x(), shape->y() + symbol->y());
+    }
+    return shape->itemTransform(stack, invertible);
+}
+
+// Whether any opaque inside could cover a part of another shape's area: false when each tile
+// that an inside touches is touched by no area but its own shape's. Tiles of size tile over
+// extent, at most kCoverTiles a side; a coarse answer, true when in doubt.
+template <typename Entry>
+bool insidesMeetOtherAreas(const std::vector<Entry> &entries, double margin)
+{
+    QRectF extent;
+    bool anyInside = false;
+    for (const Entry &entry : entries) {
+        extent |= entry.area.adjusted(-margin, -margin, margin, margin);
+        const QRectF inside = entry.opaque.adjusted(margin, margin, -margin, -margin);
+        anyInside = anyInside || (inside.width() > 0 && inside.height() > 0);
+    }
+    if (!anyInside)
+        return false;
+    const double tile = std::max(extent.width(), extent.height()) / kCoverTiles;
+    if (!(tile > 0) || !std::isfinite(tile))
+        return true;
+    const int columns = std::clamp(int(std::ceil(extent.width() / tile)), 1, kCoverTiles);
+    const int rows = std::clamp(int(std::ceil(extent.height() / tile)), 1, kCoverTiles);
+    const auto span = [&](const QRectF &rect, int *c0, int *c1, int *r0, int *r1) {
+        *c0 = std::clamp(int(std::floor((rect.left() - extent.left()) / tile)), 0, columns - 1);
+        *c1 = std::clamp(int(std::floor((rect.right() - extent.left()) / tile)), 0, columns - 1);
+        *r0 = std::clamp(int(std::floor((rect.top() - extent.top()) / tile)), 0, rows - 1);
+        *r1 = std::clamp(int(std::floor((rect.bottom() - extent.top()) / tile)), 0, rows - 1);
+    };
+    // How many areas touch each tile, up to 2.
+    std::vector<unsigned char> touched(size_t(columns) * size_t(rows), 0);
+    for (const Entry &entry : entries) {
+        int c0, c1, r0, r1;
+        span(entry.area.adjusted(-margin, -margin, margin, margin), &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            unsigned char *line = &touched[size_t(r) * size_t(columns)];
+            for (int c = c0; c <= c1; ++c)
+                line[c] = std::min(2, line[c] + 1);
+        }
+    }
+    for (const Entry &entry : entries) {
+        const QRectF inside = entry.opaque.adjusted(margin, margin, -margin, -margin);
+        if (!(inside.width() > 0 && inside.height() > 0))
+            continue;
+        int c0, c1, r0, r1;
+        span(inside, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            const unsigned char *line = &touched[size_t(r) * size_t(columns)];
+            for (int c = c0; c <= c1; ++c) {
+                if (line[c] > 1)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Whether some shape's opaque rectangle overlaps another shape's area: false when none does,
+// and then no shape can be covered at any margin (an inside shrinks and an area grows by the
+// same margin). The areas are put in buckets of the median area's size (a few shapes much
+// larger than the others span many buckets instead of making every bucket large), so each
+// opaque rectangle is compared with the few areas near it.
+template <typename Entry> bool opaqueMeetsOtherArea(const std::vector<Entry> &entries)
+{
+    if (entries.empty())
+        return false;
+    QRectF extent;
+    std::vector<double> sides;
+    sides.reserve(entries.size());
+    for (const Entry &entry : entries) {
+        extent |= entry.area;
+        sides.push_back(std::max(entry.area.width(), entry.area.height()));
+    }
+    std::nth_element(sides.begin(), sides.begin() + sides.size() / 2, sides.end());
+    const double cell =
+        std::max(sides[sides.size() / 2], std::max(extent.width(), extent.height()) / kCoverTiles);
+    if (!(cell > 0) || !std::isfinite(cell))
+        return true;
+    const int columns = std::clamp(int(std::ceil(extent.width() / cell)), 1, kCoverTiles);
+    const int rows = std::clamp(int(std::ceil(extent.height() / cell)), 1, kCoverTiles);
+    const auto span = [&](const QRectF &rect, int *c0, int *c1, int *r0, int *r1) {
+        *c0 = std::clamp(int(std::floor((rect.left() - extent.left()) / cell)), 0, columns - 1);
+        *c1 = std::clamp(int(std::floor((rect.right() - extent.left()) / cell)), 0, columns - 1);
+        *r0 = std::clamp(int(std::floor((rect.top() - extent.top()) / cell)), 0, rows - 1);
+        *r1 = std::clamp(int(std::floor((rect.bottom() - extent.top()) / cell)), 0, rows - 1);
+    };
+    // The entries of each bucket, one run per bucket: counted, then placed.
+    std::vector<int> start(size_t(columns) * size_t(rows) + 1, 0);
+    for (const Entry &entry : entries) {
+        int c0, c1, r0, r1;
+        span(entry.area, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c)
+                ++start[size_t(r) * size_t(columns) + size_t(c) + 1];
+        }
+    }
+    for (size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int> members(size_t(start.back()));
+    std::vector<int> filled(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        int c0, c1, r0, r1;
+        span(entries[i].area, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c)
+                members[size_t(filled[size_t(r) * size_t(columns) + size_t(c)]++)] = int(i);
+        }
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QRectF &opaque = entries[i].opaque;
+        if (opaque.isEmpty())
+            continue;
+        int c0, c1, r0, r1;
+        span(opaque, &c0, &c1, &r0, &r1);
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                const size_t bucket = size_t(r) * size_t(columns) + size_t(c);
+                for (int k = start[bucket]; k < start[bucket + 1]; ++k) {
+                    const size_t j = size_t(members[size_t(k)]);
+                    if (j != i && opaque.intersects(entries[j].area))
+                        return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ZStylePainterRefit::ZStylePainterRefit(QQuickItem *view) : QObject(view), m_view(view)
@@ -173,6 +323,7 @@ void ZStylePainterRefit::add(ZStyleShape *shape)
 {
     if (!shape || m_index.contains(shape))
         return;
+    m_apart = false;
     m_index.insert(shape, int(m_order.size()));
     m_order.push_back(shape);
 }
@@ -185,6 +336,7 @@ void ZStylePainterRefit::remove(ZStyleShape *shape)
     m_order[size_t(found.value())] = nullptr;
     m_index.erase(found);
     m_hidden.remove(shape);
+    m_grabHidden.remove(shape);
     m_changed.remove(shape);
     m_reveal.remove(shape);
     unwatch(shape);
@@ -233,6 +385,8 @@ void ZStylePainterRefit::viewChanged()
     ZPage *page = m_view && host ? host->viewPage(m_view.data()) : nullptr;
     const bool newPage = page != m_page.data();
     m_page = page;
+    if (newPage)
+        m_apart = false;
     if (newPage || m_index.size() <= g_immediateLimit) {
         stop();
         uncoverAll();
@@ -338,10 +492,25 @@ void ZStylePainterRefit::nextBatch()
     m_next.start(kFrameWaitMs);
 }
 
-bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale) const
+bool ZStylePainterRefit::hidesCoveredAt(ZStyleShape *shape, double scale)
 {
-    return scale > 0 && std::isfinite(scale) && m_hidden.contains(shape) &&
-        m_margin * scale >= kCoverMargin;
+    if (!(scale > 0) || !std::isfinite(scale))
+        return false;
+    if (m_hidden.contains(shape) && m_margin * scale >= kCoverMargin)
+        return true;
+    // A grab coarser than the view's covering allows (a grab to a small target size): the covering
+    // at the grab's own margin, computed once for the grab's switch of the shapes.
+    const quint64 pass = ZGrabImage::wholeRenderPass();
+    if (pass == 0 || m_index.size() <= g_immediateLimit)
+        return false;
+    if (pass != m_grabPass || scale != m_grabScale) {
+        m_grabPass = pass;
+        m_grabScale = scale;
+        m_grabHidden.clear();
+        QHash<ZStyleShape *, Standing> covering;
+        computeCovering(kCoverMargin / scale, &m_grabHidden, &covering);
+    }
+    return m_grabHidden.contains(shape);
 }
 
 bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
@@ -362,14 +531,13 @@ bool ZStylePainterRefit::standing(ZStyleShape *shape, Standing *standing) const
     return standing->stack != nullptr;
 }
 
-void ZStylePainterRefit::cover()
+void ZStylePainterRefit::computeCovering(double grabMargin, QHash<ZStyleShape *, Standing> *hidden,
+                                         QHash<ZStyleShape *, Standing> *covering)
 {
-    m_coverDue = false;
-    QHash<ZStyleShape *, Standing> hidden;
-    QHash<ZStyleShape *, Standing> covering;
     QQuickItem *view = m_view.data();
     ZPage *page = m_page.data();
-    if (view && page && !page->blender() && m_index.size() > g_immediateLimit) {
+    // Shapes found apart from one another stay so until one changes or joins.
+    if (view && page && !page->blender() && m_index.size() > g_immediateLimit && !m_apart) {
         struct Entry
         {
             ZStyleShape *shape;
@@ -379,6 +547,8 @@ void ZStylePainterRefit::cover()
         };
         std::vector<Entry> entries;
         entries.reserve(m_order.size());
+        // Whether every shape that could take part is among the entries.
+        bool whole = m_changed.isEmpty();
         QQuickItem *stack = nullptr;
         QRectF viewInStack;
         for (ZStyleShape *shape : m_order) {
@@ -397,11 +567,13 @@ void ZStylePainterRefit::cover()
             }
             ZStyleShape::ZPaint2D *painter = shape->existingPainter();
             // A painter drawing the whole shape for a grab or an export takes no part.
-            if (painter && !painter->fullRender())
+            if (painter && !painter->fullRender()) {
+                whole = false;
                 continue;
+            }
             const QRectF paintRect = shape->bbxRect().adjusted(-1, -1, 1, 1);
             bool invertible = false;
-            const QTransform toStack = shape->itemTransform(stack, &invertible);
+            const QTransform toStack = toStackOf(shape, standing.symbol, stack, &invertible);
             if (!invertible || !(paintRect.width() > 0 && paintRect.height() > 0))
                 continue;
             Entry entry { shape, standing, toStack.mapRect(paintRect), QRectF() };
@@ -424,11 +596,18 @@ void ZStylePainterRefit::cover()
         const QTransform stackToView =
             stack ? stack->itemTransform(view, &invertible) : QTransform();
         const double scale = std::hypot(stackToView.m11(), stackToView.m12());
-        if (!entries.empty() && invertible && scale > 0 && std::isfinite(scale)) {
-            // Also enough for a grab at one pixel per unit, which the covered shapes then
-            // need not render either.
-            const double margin = kCoverMargin / std::min(scale, 1.0);
-            m_margin = margin;
+        // Also enough for a grab at one pixel per unit, which the covered shapes then need not
+        // render either.
+        const double margin = grabMargin > 0    ? grabMargin
+            : scale > 0 && std::isfinite(scale) ? kCoverMargin / std::min(scale, 1.0)
+                                                : 0;
+        // A page where no shape's opaque inside meets another shape (a grid of symbols apart
+        // from one another) has nothing to hide: no stacking order to sort, no tiles to fill.
+        m_apart = whole && !entries.empty() && !opaqueMeetsOtherArea(entries);
+        if (!m_apart && !entries.empty() && invertible && margin > 0 &&
+            insidesMeetOtherAreas(entries, margin)) {
+            if (grabMargin <= 0)
+                m_margin = margin;
             // Stacked as Qt Quick draws the symbols: by z, then in the order of the stack's
             // children; the topmost first.
             QHash<const QQuickItem *, int> childIndex;
@@ -480,13 +659,13 @@ void ZStylePainterRefit::cover()
                             }
                         }
                         if (all)
-                            hidden.insert(entry.shape, entry.standing);
+                            hidden->insert(entry.shape, entry.standing);
                     }
                     for (size_t k = first; k < last; ++k) {
                         const Entry &entry = entries[order[k].second];
                         if (entry.opaque.isEmpty())
                             continue;
-                        covering.insert(entry.shape, entry.standing);
+                        covering->insert(entry.shape, entry.standing);
                         const QRectF inside =
                             entry.opaque.adjusted(margin, margin, -margin, -margin);
                         if (!(inside.width() > 0 && inside.height() > 0))
@@ -507,6 +686,14 @@ void ZStylePainterRefit::cover()
             }
         }
     }
+}
+
+void ZStylePainterRefit::cover()
+{
+    m_coverDue = false;
+    QHash<ZStyleShape *, Standing> hidden;
+    QHash<ZStyleShape *, Standing> covering;
+    computeCovering(0, &hidden, &covering);
     // Shows what is no longer covered, hides what is newly covered.
     const bool refitting = std::exchange(m_refitting, true);
     for (auto it = m_hidden.cbegin(); it != m_hidden.cend(); ++it) {
@@ -607,8 +794,10 @@ void ZStylePainterRefit::uncoverAll()
 void ZStylePainterRefit::shapeChanging(ZStyleShape *shape)
 {
     // A hidden shape shows through its own refit.
-    if (!m_refitting)
+    if (!m_refitting) {
+        m_apart = false;
         dropFromCovering(shape);
+    }
 }
 
 void ZStylePainterRefit::dropFromCovering(ZStyleShape *shape)

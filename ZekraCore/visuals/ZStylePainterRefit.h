@@ -67,9 +67,12 @@ public:
     bool hidesCovered(ZStyleShape *shape) const { return m_hidden.contains(shape); }
     // How many painters are hidden so.
     int coveredCount() const { return m_hidden.size(); }
-    // Whether the shape is hidden so with room to spare for a picture rendered at scale
-    // pixels per unit (a grab's): what covers it leaves no edge pixel of it to be seen there.
-    bool hidesCoveredAt(ZStyleShape *shape, double scale) const;
+    // Whether the shape is covered with room to spare for a picture rendered at scale pixels per
+    // unit (a grab's): what covers it leaves no edge pixel of it to be seen there. Hidden
+    // shapes count when the view's covering had room enough; while a grab switches the shapes
+    // (ZGrabImage::wholeRenderPass()) of a page above the immediate limit, the covering at the
+    // grab's own margin decides, computed once per grab.
+    bool hidesCoveredAt(ZStyleShape *shape, double scale);
     // Called by a shape before its painter refits for a reason of its own (a change of its
     // box, style or place): such a shape is neither covering nor hidden until the next settle.
     void shapeChanging(ZStyleShape *shape);
@@ -117,8 +120,13 @@ private:
     // symbol's shape of the view's page, shown with an opacity under 1 or an effect on its
     // symbol).
     bool standing(ZStyleShape *shape, Standing *standing) const;
-    // Computes which shapes are covered (leaving out the changed ones) and shows or hides
-    // painters to match.
+    // Which shapes are covered (leaving out the changed ones), into hidden, and which shapes
+    // cover them, into covering: with the view's margin (grabMargin 0, which also updates the
+    // margin kept for grabs) or with grabMargin (stack units) for a grab.
+    void computeCovering(double grabMargin, QHash<ZStyleShape *, Standing> *hidden,
+                         QHash<ZStyleShape *, Standing> *covering);
+    // Computes which shapes are covered at the view's margin and shows or hides painters to
+    // match.
     void cover();
     // Shows every painter the covering hid and forgets the covering.
     void uncoverAll();
@@ -153,7 +161,14 @@ private:
     QPointer<QQuickItem> m_stack;
     // The margin of the last covering, in the stack's units.
     double m_margin = 0;
+    // The shapes covered at the margin of the grab pass m_grabPass at m_grabScale.
+    QHash<ZStyleShape *, Standing> m_grabHidden;
+    quint64 m_grabPass = 0;
+    double m_grabScale = 0;
     bool m_coverDue = false;
+    // Whether the last covering found no shape's opaque rectangle over another shape: then
+    // nothing is covered at any zoom until a shape changes or joins, or the page changes.
+    bool m_apart = false;
     bool m_refitting = false;
     QMetaObject::Connection m_beforeFrame;
 

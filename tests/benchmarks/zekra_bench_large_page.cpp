@@ -11,7 +11,8 @@
 //             selection drag of one symbol at zoom 4, saving the document, and undoing the
 //             drag's move; for the view steps also the CPU time until the step's own frame
 //             (on a large page the view renders sharp once the gesture settles); and the CPU
-//             time of five zoom steps in a row from the fitted view, each until idle.
+//             time of five zoom steps in a row from the fitted view, each until idle; and the
+//             number of frames the drag drew.
 // Then the per-symbol costs beyond the smallest page and the ratios of the largest page to the
 // smallest. The symbols keep their size and spacing, so a larger page covers a larger stage:
 // at the fitted view every symbol is in view, at zoom 4 about the same number in each page.
@@ -29,7 +30,9 @@
 // COUNT FILE the A3 page of spread rectangles), and zekra_bench_large_page --measure COUNT FILE
 // measures it once and prints a RESULT line (--measure-spread COUNT FILE for a spread page);
 // with ZEKRA_BENCH_EXIT_AFTER=load or drawn that run ends right after the load or the
-// first frame (for a heap profiler's view of what the page holds there).
+// first frame (for a heap profiler's view of what the page holds there); with
+// ZEKRA_BENCH_PROFILE=drag or save and perf's control FIFOs (see ProfiledStep) perf records only
+// that step.
 // For the memory of many large shapes: zekra_bench_large_page --write-copies COUNT SIZE FILE
 // writes a page of COUNT copies of one filled SIZE x SIZE rectangle, all at one place on a
 // stage of that size (every copy in view at once); measure it with --measure COUNT FILE.
@@ -481,6 +484,44 @@ void printResults(const Results &results)
     std::fflush(stdout);
 }
 
+// For a sampling profiler: with ZEKRA_BENCH_PROFILE naming a step ("drag" or "save") and
+// ZEKRA_BENCH_PERF_CONTROL and ZEKRA_BENCH_PERF_ACK the control and answer FIFOs of
+// `perf record --control fifo:CONTROL,ACK -D -1`, the profiler records only while that step
+// and the frames it triggers run.
+class ProfiledStep
+{
+public:
+    explicit ProfiledStep(const char *step) : m_on(qgetenv("ZEKRA_BENCH_PROFILE") == step)
+    {
+        if (m_on)
+            send("enable");
+    }
+    // Whether the profiler records this step (it then waits for its frames itself).
+    bool on() const { return m_on; }
+    ~ProfiledStep()
+    {
+        if (m_on)
+            send("disable");
+    }
+
+private:
+    static void send(const char *command)
+    {
+        QFile control(qEnvironmentVariable("ZEKRA_BENCH_PERF_CONTROL"));
+        if (control.fileName().isEmpty() || !control.open(QIODevice::WriteOnly))
+            return;
+        control.write(command);
+        control.write("\n");
+        control.close();
+        // perf answers once it has switched.
+        QFile ack(qEnvironmentVariable("ZEKRA_BENCH_PERF_ACK"));
+        if (!ack.fileName().isEmpty() && ack.open(QIODevice::ReadOnly))
+            ack.readLine();
+    }
+
+    bool m_on;
+};
+
 // For a heap profiler: with ZEKRA_BENCH_EXIT_AFTER naming this point ("load" or "drawn"),
 // prints the results so far and ends the process at once, so that what it still holds is
 // what the page holds at this point.
@@ -628,9 +669,11 @@ int measure(int count, const QString &path, bool spread)
                 dragged = symbol;
         }
         const QPointF before = dragged ? dragged->position() : QPointF();
+        const int dragFramesBefore = window.frames();
         results[QStringLiteral("drag_cpu_s")] = cpuOf(
             window,
             [&]() {
+                ProfiledStep profiled("drag");
                 window.mouse(QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
                 for (int step = 1; step <= 6; ++step) {
                     window.mouse(QEvent::MouseMove, press + QPointF(10 * step, 6 * step),
@@ -639,8 +682,11 @@ int measure(int count, const QString &path, bool spread)
                 }
                 window.mouse(QEvent::MouseButtonRelease, press + QPointF(60, 36), Qt::NoButton,
                              Qt::LeftButton);
+                if (profiled.on())
+                    window.idle();
             },
             idleCost);
+        results[QStringLiteral("drag_frames")] = window.frames() - dragFramesBefore;
         if (!dragged || dragged->position() == before) {
             std::fprintf(stderr, "bench: the drag did not move a symbol\n");
             status = 1;
@@ -653,7 +699,14 @@ int measure(int count, const QString &path, bool spread)
         saveWall.start();
         bool saved = false;
         results[QStringLiteral("save_cpu_s")] = cpuOf(
-            window, [&]() { saved = document().save(QUrl::fromLocalFile(copy), false); }, idleCost);
+            window,
+            [&]() {
+                ProfiledStep profiled("save");
+                saved = document().save(QUrl::fromLocalFile(copy), false);
+                if (profiled.on())
+                    window.idle();
+            },
+            idleCost);
         QFile::remove(copy);
         if (!saved) {
             std::fprintf(stderr, "bench: the document was not saved\n");
@@ -777,6 +830,7 @@ int drive(int runs, const std::vector<int> &counts)
         { "pan_frame_cpu_s", "pan step at zoom 4, its frame", 1e3, "ms", "ms", 1e3 },
         { "pan_cpu_s", "pan step at zoom 4, CPU", 1e3, "ms", "ms", 1e3 },
         { "drag_cpu_s", "selection drag of one symbol, CPU", 1e3, "ms", "ms", 1e3 },
+        { "drag_frames", "selection drag of one symbol, frames", 1, "", "", 0 },
         { "save_cpu_s", "save, CPU", 1e3, "ms", "ms", 1e3 },
         { "undo_cpu_s", "undo of a move, CPU", 1e3, "ms", "ms", 1e3 },
     };

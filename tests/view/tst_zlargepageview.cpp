@@ -421,6 +421,88 @@ private slots:
         QCOMPARE(ZTestPictures::differingPixels(deferred, immediate, 1), 0);
     }
 
+    // A page whose shapes lie apart hides nothing at any zoom; once a rectangle moves over
+    // others, the next settle hides those it covers, and moved away again it shows them.
+    void coveringOnceShapesMeet()
+    {
+        QVERIFY(addGrid());
+        const QRectF lidRect(0, 0, 180, 170);
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        lid->setPosition(QPointF(kColumns * kCellWidth + 40, 0));
+        m_fixture.stage()->appendSymbol(lid);
+        ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
+        QVERIFY(refit);
+        const QPointF offset(100, 100);
+        settleAt(1.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+        settleAt(2.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+
+        QVector<int> covered;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            if (lidRect.contains(m_cells.at(i).adjusted(-20, -20, 20, 20)))
+                covered.append(i);
+        }
+        QVERIFY(covered.size() > 50);
+        lid->setPosition(lidRect.topLeft());
+        settleAt(1.25, offset);
+        for (int i : qAsConst(covered))
+            QVERIFY2(refit->hidesCovered(m_shapes.at(i)), qPrintable(QString::number(i)));
+
+        lid->setPosition(QPointF(kColumns * kCellWidth + 40, 0));
+        settleAt(1.0, offset);
+        QCOMPARE(refit->coveredCount(), 0);
+        for (int i : qAsConst(covered)) {
+            if (showsInView(i))
+                QVERIFY(m_shapes.at(i)->painter()->isVisible());
+        }
+    }
+
+    // A grab at a quarter pixel per unit (a preview's scale, coarser than the view's covering
+    // allows) leaves out the shapes covered with room to spare at its own scale, and shows the
+    // same picture as with every shape rendered whole.
+    void smallGrabLeavesCoveredShapes()
+    {
+        QVERIFY(addGrid());
+        const QRectF lidRect(0, 0, 180, 170);
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        m_fixture.stage()->appendSymbol(lid);
+        // At zoom 2 a whole shape's picture (one pixel per unit) differs from the view's.
+        const QPointF offset(100, 100);
+        settleAt(2.0, offset);
+        // Room to spare at a quarter pixel: 3 pixels are 12 units, inside the lid's outline and
+        // around the cell's paint rectangle.
+        QVector<int> covered;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            if (lidRect.contains(m_cells.at(i).adjusted(-30, -30, 30, 30)))
+                covered.append(i);
+        }
+        QVERIFY(covered.size() > 20);
+        const QSize size(qRound(m_fixture.stage()->width() / 4),
+                         qRound(m_fixture.stage()->height() / 4));
+
+        const QVector<int> before = paintCounts();
+        const QImage deferred = grabStage(size);
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QVector<int> after = paintCounts();
+        for (int i : qAsConst(covered))
+            QCOMPARE(after.at(i), before.at(i));
+
+        ZStylePainterRefit::setImmediateLimit(INT_MAX);
+        m_fixture.showPage(1.0, offset);
+        QVERIFY(waitForFrame(m_fixture.window()));
+        m_fixture.showPage(2.0, offset);
+        QVERIFY(waitForStillWindow(m_fixture.window()));
+        const QImage whole = grabStage(size);
+        QVERIFY(!deferred.isNull());
+        QCOMPARE(deferred.size(), whole.size());
+        QCOMPARE(ZTestPictures::differingPixels(deferred, whole, 1), 0);
+    }
+
 private:
     // The grid of 50 x 40 rectangles, each filled with its own colour and outlined.
     bool addGrid()
@@ -481,7 +563,7 @@ private:
             .contains(viewRectOf(i));
     }
 
-    QImage grabStage()
+    QImage grabStage(const QSize &size = QSize())
     {
         QImage image;
         bool done = false;
@@ -491,7 +573,7 @@ private:
                     image = grabbed;
                     done = true;
                 },
-                true))
+                true, size))
             return QImage();
         if (!QTest::qWaitFor([&] { return done; }, kWait))
             return QImage();

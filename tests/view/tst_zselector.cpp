@@ -90,6 +90,7 @@ private slots:
     void dragSnapping_data();
     void dragSnapping();
     void snapToGuideShowsReferenceLine();
+    void snapsToLinesWhereTheyAreNow();
     void autoScrollAtBorder();
     void arrowKeysNudge_data();
     void arrowKeysNudge();
@@ -407,6 +408,24 @@ void TestZSelector::snapToGuideShowsReferenceLine()
     release(from + QPoint(79, 0));
     QVERIFY(std::isinf(rulers->autoRefV()));
     QCOMPARE(m_fixture.symbol(QStringLiteral("Blue"))->x(), 580.0);
+}
+
+// Each drag snaps to the other symbols where they are at its press, not where an earlier drag
+// found them: Blue's left edge to Green's right edge (400), then, Green moved 30 to the right,
+// to 430.
+void TestZSelector::snapsToLinesWhereTheyAreNow()
+{
+    ZSymbol *blue = m_fixture.symbol(QStringLiteral("Blue"));
+    ZSymbol *green = m_fixture.symbol(QStringLiteral("Green"));
+    select({ QStringLiteral("Blue") });
+    QPoint from = centreOf(QStringLiteral("Blue"));
+    drag(from, from + QPoint(-99, 0));
+    QCOMPARE(blue->x(), 400.0);
+
+    green->setPosition(green->position() + QPointF(30, 0));
+    from = centreOf(QStringLiteral("Blue"));
+    drag(from, from + QPoint(29, 0));
+    QCOMPARE(blue->x(), 430.0);
 }
 
 // 10 pixels from the right edge of an 800-pixel view each tick scrolls 16 pixels and keeps the

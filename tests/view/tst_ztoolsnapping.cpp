@@ -203,6 +203,16 @@ void TestZToolSnapping::normalize()
     QCOMPARE(result, snapped);
     QCOMPARE(v, expected);
 
+    // The same from the index that a gesture holds.
+    ZTool::holdSnapLines();
+    double held = value;
+    const bool heldResult = vertical
+        ? ZTool::normalizeY(held, excludedSymbols, first, last, centre, 2.0, showReference)
+        : ZTool::normalizeX(held, excludedSymbols, first, last, centre, 2.0, showReference);
+    ZTool::releaseSnapLines();
+    QCOMPARE(heldResult, snapped);
+    QCOMPARE(held, expected);
+
     // The reference line of the axis marks the snapped value; the other one stays hidden.
     const double line = snapped && showReference != 0 ? expected : kNone;
     QCOMPARE(rulers()->autoRefV(), vertical ? kNone : line);
@@ -253,9 +263,15 @@ void TestZToolSnapping::groupMembers()
         excludedSymbols.append(name == QLatin1String("Group") ? group
                                                               : page->getSymbolByName(name));
 
-    double v = value;
-    QCOMPARE(ZTool::normalizeX(v, excludedSymbols, true, true, true, 2.0, 1), snapped);
-    QCOMPARE(v, expected);
+    for (const bool held : { false, true }) {
+        if (held)
+            ZTool::holdSnapLines();
+        double v = value;
+        const bool result = ZTool::normalizeX(v, excludedSymbols, true, true, true, 2.0, 1);
+        ZTool::releaseSnapLines();
+        QCOMPARE(result, snapped);
+        QCOMPARE(v, expected);
+    }
 }
 
 void TestZToolSnapping::symbolEdgesOfOnePage_data()
@@ -294,11 +310,17 @@ void TestZToolSnapping::symbolEdgesOfOnePage()
     QVERIFY(m_fixture.addRectangle(QRectF(60, 10, 30, 30), QBrush(Qt::gray), QPen(Qt::NoPen),
                                    QStringLiteral("Member2"), page));
 
-    double best = bestBefore;
-    double found = kNone;
-    ZTool::snapToSymbolEdges(Qt::Orientation(axis), page, {}, true, true, true, value, best, found);
-    QCOMPARE(best, bestAfter);
-    QCOMPARE(found, line);
+    for (const bool held : { false, true }) {
+        if (held)
+            ZTool::holdSnapLines();
+        double best = bestBefore;
+        double found = kNone;
+        ZTool::snapToSymbolEdges(Qt::Orientation(axis), page, {}, true, true, true, value, best,
+                                 found);
+        ZTool::releaseSnapLines();
+        QCOMPARE(best, bestAfter);
+        QCOMPARE(found, line);
+    }
 }
 
 // computeAlignReferenceOffset -----------------------------------------------------------------
