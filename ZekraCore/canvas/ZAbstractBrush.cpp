@@ -1,7 +1,8 @@
 #include "canvas/ZAbstractBrush.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
+#include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZImageTracing.h"
 #include "resource/ZResource.h"
 #include "runtime/ZekraCore.h"
@@ -56,7 +57,7 @@ QImage readBrushImage(const QUrl &url)
 }
 } // namespace
 
-ZAbstractBrush::ZAbstractBrush(ZCanvasEditor *editor) : m_editor(editor)
+ZAbstractBrush::ZAbstractBrush(ZCanvasHost *editor) : m_editor(editor)
 {
     if (zekraValid()) {
         const QVariantList brushes = resource().defaultBrush().toList();
@@ -69,7 +70,7 @@ ZAbstractBrush::ZAbstractBrush(ZCanvasEditor *editor) : m_editor(editor)
 
 ZAbstractBrush::~ZAbstractBrush() = default;
 
-ZCanvasEditor *ZAbstractBrush::editor() const
+ZCanvasHost *ZAbstractBrush::editor() const
 {
     return m_editor;
 }
@@ -97,7 +98,7 @@ void ZAbstractBrush::tellEditor()
     if (!m_editor || (m_editor->brush() && m_editor->brush() != this))
         return;
     m_editor->brushOutlineChanged();
-    m_editor->brushSet().setImageColoured(m_imageColoured);
+    m_editor->setBrushImageColoured(m_imageColoured);
 }
 
 void ZAbstractBrush::repaintEditor()
@@ -105,8 +106,7 @@ void ZAbstractBrush::repaintEditor()
     if (!m_editor)
         return;
     const int mode = m_editor->mode();
-    if (mode == ZCanvasEditor::Normal || mode == ZCanvasEditor::Eraser ||
-        mode == ZCanvasEditor::Smear)
+    if (mode == ZCanvasHost::Normal || mode == ZCanvasHost::Eraser || mode == ZCanvasHost::Smear)
         m_editor->update();
 }
 
@@ -251,7 +251,7 @@ ZCanvas *ZAbstractBrush::canvas() const
 
 QPointF ZAbstractBrush::previousPoint() const
 {
-    return m_editor ? m_editor->input().previousPoint() : QPointF();
+    return m_editor ? m_editor->previousPoint() : QPointF();
 }
 
 QPointF ZAbstractBrush::rasterPosition(const QMouseEvent *event) const
@@ -292,4 +292,50 @@ QPointF ZAbstractBrush::jitterPosition(const QPointF &position)
     const double x = position.x() + int(m_random.bounded(range)) - range / 2.0;
     const double y = position.y() + int(m_random.bounded(range)) - range / 2.0;
     return QPointF(x, y);
+}
+
+QImage makeDabImage(ZAbstractBrush *brush, const QColor &paintColour, bool useFlow, bool jitter)
+{
+    if (!brush)
+        return QImage();
+    int sizeJitter = 0;
+    int angleJitter = 0;
+    int flowJitter = 0;
+    double hueJitter = 0;
+    double satJitter = 0;
+    double lightJitter = 0;
+    if (jitter) {
+        QRandomGenerator &random = brush->random();
+        sizeJitter = int((random.generateDouble() - 0.5) * brush->sizeOffset());
+        angleJitter = int((random.generateDouble() - 0.5) * brush->angleOffset());
+        flowJitter = int((random.generateDouble() - 0.5) * brush->flowOffset());
+        hueJitter = (random.generateDouble() - 0.5) * brush->hueOffset() * 0.01;
+        satJitter = (random.generateDouble() - 0.5) * brush->satOffset() * 0.01;
+        lightJitter = (random.generateDouble() - 0.5) * brush->valueOffset() * 0.01;
+    }
+
+    ZDabParameters parameters;
+    parameters.size = std::min(brush->brushSize() + sizeJitter, MaxDabSize);
+    if (parameters.size < 1)
+        return QImage();
+    parameters.angle = brush->angle() + angleJitter;
+    parameters.flow = useFlow ? std::clamp(brush->flow() + flowJitter, 1, 100) : 100;
+    parameters.paintAlpha = paintColour.alpha();
+    parameters.coloured = brush->isImageColoured();
+
+    qreal h = 0, s = 0, l = 0, a = 0;
+    paintColour.toHsl().getHslF(&h, &s, &l, &a);
+    if (hueJitter == 0 && satJitter == 0 && lightJitter == 0) {
+        // No colour jitter: keep the colour exact rather than through HSL.
+        QColor colour = paintColour.toRgb();
+        colour.setAlphaF(std::clamp(a * parameters.flow / 100.0, 0.0, 1.0));
+        parameters.colour = colour;
+    } else {
+        parameters.colour = QColor::fromHslF(std::clamp(h + hueJitter, 0.0, 1.0),
+                                             std::clamp(s + satJitter, 0.0, 1.0),
+                                             std::clamp(l + lightJitter, 0.0, 1.0),
+                                             std::clamp(a * parameters.flow / 100.0, 0.0, 1.0))
+                                .toRgb();
+    }
+    return brush->dab(parameters);
 }

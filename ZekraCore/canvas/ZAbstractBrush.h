@@ -18,7 +18,7 @@ class QKeyEvent;
 class QMouseEvent;
 class QPainter;
 class ZCanvas;
-class ZCanvasEditor;
+class ZCanvasHost;
 
 // A brush of the raster canvas editor: the brush-tip picture and the stroke settings (its
 // pen), and the handlers the editor passes its input to. A brush is no item: the editor owns
@@ -57,10 +57,10 @@ public:
     // editor may be null. The source becomes the "brush" URL of the first entry of the
     // library's default brushes when there is one (and the core runs); then brushSize becomes
     // 30 and span 1.0.
-    explicit ZAbstractBrush(ZCanvasEditor *editor);
+    explicit ZAbstractBrush(ZCanvasHost *editor);
     ~ZAbstractBrush() override;
 
-    ZCanvasEditor *editor() const;
+    ZCanvasHost *editor() const;
     // The picture decoded from the source; null until a source loaded.
     QImage brushImage() const { return m_image; }
     // The traced outline of the brush picture in its pixels (the editor draws it at the
@@ -155,7 +155,7 @@ protected:
     void aboutToPaint(const QRect &rect, const QImage &raster);
     // Grows the editor's dirty rectangle by rect.
     void growDirty(const QRect &rect);
-    // The dab of this brush in the editor's paint colour (ZDabImage.h).
+    // The dab of this brush in the editor's paint colour (makeDabImage()).
     QImage makeDab(bool useFlow, bool jitter);
     // Seeds the generator for a new stroke.
     void seedForStroke();
@@ -177,7 +177,7 @@ private:
     void tellEditor();
     void repaintEditor();
 
-    QPointer<ZCanvasEditor> m_editor;
+    QPointer<ZCanvasHost> m_editor;
     ZCanvasPen m_pen;
     QImage m_image;
     // The outline, traced from m_image when m_outlineTraced is false.
@@ -208,3 +208,11 @@ void ZAbstractBrush::changeUnderDab(QImage &raster, const QImage &dab, const QPo
 
 // True when image has two visible pixels (alpha above 0) of a different red, green or blue.
 ZEKRACORE_EXPORT bool isMultiColouredImage(const QImage &image);
+
+// The dab of brush in paintColour. With jitter, size, angle, flow, hue, saturation and
+// lightness are drawn from the brush's generator in that order, each (r - 0.5) times its
+// amplitude with r uniform in [0, 1); without it they are the pen's own. A jittered size
+// above MaxDabSize is taken as MaxDabSize. useFlow applies the
+// pen's flow (plus its jitter, clamped to 1..100); otherwise the dab is at full flow.
+ZEKRACORE_EXPORT QImage makeDabImage(ZAbstractBrush *brush, const QColor &paintColour, bool useFlow,
+                                     bool jitter);

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPen>
 
-ZAbstractDrawTool::ZAbstractDrawTool(ZCanvasEditor *editor) : m_editor(editor) { }
+ZAbstractDrawTool::ZAbstractDrawTool(ZCanvasHost *editor) : m_editor(editor) { }
 
 ZAbstractDrawTool::~ZAbstractDrawTool() = default;
 

@@ -7,7 +7,7 @@
 class QHoverEvent;
 class QMouseEvent;
 class QPainter;
-class ZCanvasEditor;
+class ZCanvasHost;
 
 // A drawing tool of the canvas selection: it turns the input that the selection brush passes
 // on into an outline in the canvas item's coordinates. The outline is the tool's result path,
@@ -17,13 +17,13 @@ class ZEKRACORE_EXPORT ZAbstractDrawTool
 {
 public:
     // editor outlives the tool (the editor owns the selection brush, which owns the tool).
-    explicit ZAbstractDrawTool(ZCanvasEditor *editor);
+    explicit ZAbstractDrawTool(ZCanvasHost *editor);
     virtual ~ZAbstractDrawTool();
 
     ZAbstractDrawTool(const ZAbstractDrawTool &) = delete;
     ZAbstractDrawTool &operator=(const ZAbstractDrawTool &) = delete;
 
-    ZCanvasEditor *editor() const { return m_editor; }
+    ZCanvasHost *editor() const { return m_editor; }
     // The completed outline (canvas item coordinates); empty while none is complete.
     virtual QPainterPath path() const { return m_path; }
 
@@ -45,6 +45,6 @@ protected:
     static void paintOutline(QPainter *painter, const QPainterPath &outline);
 
 private:
-    ZCanvasEditor *m_editor = nullptr;
+    ZCanvasHost *m_editor = nullptr;
     QPainterPath m_path;
 };

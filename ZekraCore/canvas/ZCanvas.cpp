@@ -1,6 +1,6 @@
 #include "canvas/ZCanvas.h"
 
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 #include "document/ZEditor.h"
 #include "document/ZSymbolFrame.h"
 #include "document/storage/ZValueString.h"
@@ -387,7 +387,7 @@ void ZCanvas::setUrl(const QUrl &url)
 
 bool ZCanvas::editorInUse() const
 {
-    ZCanvasEditor *editor = ZCanvasEditor::instance();
+    ZCanvasHost *editor = ZCanvasHost::instance();
     if (!editor || editor->target() != this)
         return false;
     ZExplorer *view = explorer();
@@ -396,9 +396,9 @@ bool ZCanvas::editorInUse() const
 
 void ZCanvas::settleEditor()
 {
-    ZCanvasEditor *editor = ZCanvasEditor::instance();
+    ZCanvasHost *editor = ZCanvasHost::instance();
     if (editor && editor->canvas() == this)
-        editor->brushSet().settle();
+        editor->settleBrushes();
 }
 
 void ZCanvas::releaseUnlessEdited()

@@ -1,6 +1,6 @@
 #include "canvas/ZCanvasBrushSet.h"
 
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 #include "canvas/ZEraserBrush.h"
 #include "canvas/ZNormalBrush.h"
 #include "canvas/ZSelectRegion.h"
@@ -14,17 +14,17 @@ namespace {
 int brushIndexForMode(int mode)
 {
     switch (mode) {
-    case ZCanvasEditor::Normal:
+    case ZCanvasHost::Normal:
         return 0;
-    case ZCanvasEditor::Eraser:
+    case ZCanvasHost::Eraser:
         return 1;
-    case ZCanvasEditor::Smear:
+    case ZCanvasHost::Smear:
         return 2;
-    case ZCanvasEditor::Select:
+    case ZCanvasHost::Select:
         return 4;
-    case ZCanvasEditor::MattingPixel:
-    case ZCanvasEditor::MattingShape:
-    case ZCanvasEditor::MattingFill:
+    case ZCanvasHost::MattingPixel:
+    case ZCanvasHost::MattingShape:
+    case ZCanvasHost::MattingFill:
         return 5;
     default:
         return -1;
@@ -33,7 +33,7 @@ int brushIndexForMode(int mode)
 
 } // namespace
 
-ZCanvasBrushSet::ZCanvasBrushSet(ZCanvasEditor *editor) : m_editor(editor) { }
+ZCanvasBrushSet::ZCanvasBrushSet(ZCanvasHost *editor) : m_editor(editor) { }
 
 ZCanvasBrushSet::~ZCanvasBrushSet()
 {
@@ -69,8 +69,7 @@ void ZCanvasBrushSet::choose(int mode)
     const int index = brushIndexForMode(mode);
     m_current = index >= 0 ? m_brushes.at(index) : nullptr;
     if (m_current &&
-        (mode == ZCanvasEditor::Normal || mode == ZCanvasEditor::Eraser ||
-         mode == ZCanvasEditor::Smear))
+        (mode == ZCanvasHost::Normal || mode == ZCanvasHost::Eraser || mode == ZCanvasHost::Smear))
         m_imageColoured = m_current->isImageColoured();
     m_shown = currentPen();
 }

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 class ZAbstractBrush;
-class ZCanvasEditor;
+class ZCanvasHost;
 
 // The canvas editor's brushes and region tools, one of which is current by the editing mode,
 // and the values of the current brush's pen that the editor's properties show. A brush that
@@ -34,7 +34,7 @@ public:
     };
 
     // The brushes are editor's; makeBrushes() makes them.
-    explicit ZCanvasBrushSet(ZCanvasEditor *editor);
+    explicit ZCanvasBrushSet(ZCanvasHost *editor);
     // Deletes the brushes still held.
     ~ZCanvasBrushSet() override;
 
@@ -90,7 +90,7 @@ private:
     Pen currentPen() const;
     void onPenChanged();
 
-    ZCanvasEditor *m_editor = nullptr;
+    ZCanvasHost *m_editor = nullptr;
     QList<ZAbstractBrush *> m_brushes;
     ZAbstractBrush *m_current = nullptr;
     Pen m_shown;

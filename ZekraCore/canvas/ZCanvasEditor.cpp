@@ -16,8 +16,6 @@
 
 namespace {
 
-QPointer<ZCanvasEditor> s_instance;
-
 int s_controlSize = 0;
 
 // The raster size of a box: each side rounded up, at least 1.
@@ -37,7 +35,7 @@ QImage transparentRaster(const QSize &size)
 } // namespace
 
 ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
-    : ZEditor(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_input(this),
+    : ZCanvasHost(QStringLiteral("Canvas Editor"), parent), m_brushSet(this), m_input(this),
       m_raster(this), m_selection(this), m_outline(&m_selection)
 {
     setUsePaintedCanvas(true);
@@ -57,13 +55,13 @@ ZCanvasEditor::ZCanvasEditor(QQuickItem *parent)
     m_brushSet.makeBrushes();
     connect(&m_brushSet, &ZCanvasBrushSet::shownPenChanged, this,
             &ZCanvasEditor::onShownPenChanged);
-    s_instance = this;
+    setInstance(this);
 }
 
 ZCanvasEditor::~ZCanvasEditor()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (ZCanvasHost::instance() == this)
+        setInstance(nullptr);
     // A change still waiting for its region is made and kept as its step.
     m_brushSet.settle();
     m_raster.closeStroke();
@@ -77,7 +75,7 @@ ZCanvasEditor::~ZCanvasEditor()
 
 ZCanvasEditor *ZCanvasEditor::instance()
 {
-    return s_instance;
+    return static_cast<ZCanvasEditor *>(ZCanvasHost::instance());
 }
 
 int ZCanvasEditor::controlSize()

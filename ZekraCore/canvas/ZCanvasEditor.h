@@ -1,11 +1,11 @@
 #pragma once
 
 #include "canvas/ZCanvasBrushSet.h"
+#include "canvas/ZCanvasHost.h"
 #include "canvas/ZCanvasInput.h"
 #include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZCanvasSelection.h"
 #include "canvas/ZSelectionOutline.h"
-#include "document/ZEditor.h"
 #include "runtime/ZekraCoreExport.h"
 
 #include <QColor>
@@ -52,7 +52,7 @@ class ZExplorer;
 // releases it; a raster whose write fails stays loaded.
 //
 // The most recently constructed editor is instance().
-class ZEKRACORE_EXPORT ZCanvasEditor : public ZEditor
+class ZEKRACORE_EXPORT ZCanvasEditor : public ZCanvasHost
 {
     Q_OBJECT
     // The current brush; null in a mode that has none. Announced by modeChanged().
@@ -88,26 +88,13 @@ class ZEKRACORE_EXPORT ZCanvasEditor : public ZEditor
     Q_PROPERTY(QColor fillColor READ fillColor WRITE setFillColor NOTIFY fillColorChanged)
     // An EditorMode value.
     Q_PROPERTY(int mode READ mode WRITE setMode NOTIFY modeChanged)
-    Q_PROPERTY(OperatorMode operatorMode READ operatorMode WRITE setOperatorMode NOTIFY
+    Q_PROPERTY(ZCanvasHost::OperatorMode operatorMode READ operatorMode WRITE setOperatorMode NOTIFY
                    operatorModeChanged)
-    Q_PROPERTY(
-        DrawToolMode drawToolMode READ drawToolMode WRITE setDrawToolMode NOTIFY drawToolChanged)
+    Q_PROPERTY(ZCanvasHost::DrawToolMode drawToolMode READ drawToolMode WRITE setDrawToolMode NOTIFY
+                   drawToolChanged)
 
 public:
-    enum EditorMode {
-        Normal = 0,
-        Eraser = 1,
-        Smear = 2,
-        Select = 3,
-        MattingPixel = 4,
-        MattingShape = 5,
-        MattingFill = 6
-    };
-    Q_ENUM(EditorMode)
-    enum OperatorMode { Replace = 0, Unite = 1, Intersect = 2, Substract = 3 };
-    Q_ENUM(OperatorMode)
-    enum DrawToolMode { Rectangle = 0, Ellipse = 1, Polygon = 2, Bezier = 3, Magic = 4, Lasso = 5 };
-    Q_ENUM(DrawToolMode)
+    // The editing modes are ZCanvasHost's: EditorMode, OperatorMode, DrawToolMode.
 
     // The size of the sample stroke that brushPreview() renders.
     static constexpr int PreviewWidth = 200;
@@ -121,63 +108,66 @@ public:
     // The most recently constructed editor, null once it is destroyed.
     static ZCanvasEditor *instance();
 
-    ZAbstractBrush *brush() const { return m_brushSet.current(); }
+    ZAbstractBrush *brush() const override { return m_brushSet.current(); }
     // The editor's brushes and region tools, the current one and the pen values shown.
     ZCanvasBrushSet &brushSet() { return m_brushSet; }
+    void settleBrushes() override { m_brushSet.settle(); }
+    void setBrushImageColoured(bool coloured) override { m_brushSet.setImageColoured(coloured); }
 
     // --- What the brushes work on ---
     // The edited canvas: the private preview canvas while brushPreview() runs, else the target
     // when it is a canvas; null otherwise.
-    ZCanvas *canvas() const;
+    ZCanvas *canvas() const override;
     // The edited canvas's raster to paint into in place; null without canvas or loaded raster.
-    QImage *raster() const;
+    QImage *raster() const override;
     // The pointer and keys over the editor, and where the pointer was.
     ZCanvasInput &input() { return m_input; }
+    QPointF previousPoint() const override { return m_input.previousPoint(); }
     // An event position (editor coordinates) in the canvas item's own coordinates, and in
     // canvas-local raster coordinates.
-    QPointF mapToCanvas(const QPointF &point) const;
-    QPointF mapToCanvasLocal(const QPointF &point) const;
-    QPointF mapFromCanvas(const QPointF &point) const;
+    QPointF mapToCanvas(const QPointF &point) const override;
+    QPointF mapToCanvasLocal(const QPointF &point) const override;
+    QPointF mapFromCanvas(const QPointF &point) const override;
     // The record of what the brushes and operations do to the raster: the stroke under way,
     // the dirty rectangle and the undo point.
-    ZCanvasRasterHistory &rasterHistory() { return m_raster; }
+    ZCanvasRasterHistory &rasterHistory() override { return m_raster; }
     // Whether the brush preview paints: the edited canvas is then the preview's own.
-    bool isPreviewing() const { return !m_previewCanvas.isNull(); }
+    bool isPreviewing() const override { return !m_previewCanvas.isNull(); }
     // The point (editor coordinates) lies in the canvas's box and, with a selection, in it.
-    bool canEdit(int x, int y) const;
+    bool canEdit(int x, int y) const override;
 
     // Whether the current mode's brush outline is drawn at the pointer: Normal, Eraser, Smear.
-    bool paintsWithBrushOutline() const;
+    bool paintsWithBrushOutline() const override;
     // The outline of the current brush picture in its pixels, drawn at the pointer.
     QPainterPath brushOutline() const;
     // The current brush's outline changed: the editor draws it again.
-    void brushOutlineChanged();
+    void brushOutlineChanged() override;
 
-    // The dab of the current brush in the paint colour (makeDabImage() of ZDabImage.h): useFlow
-    // applies the flow, jitter draws the jitter from the brush's generator. Null without brush
-    // or for a size below 1.
+    // The dab of the current brush in the paint colour (makeDabImage() of ZAbstractBrush.h):
+    // useFlow applies the flow, jitter draws the jitter from the brush's generator. Null without
+    // brush or for a size below 1.
     QImage makeDabImage(bool useFlow, bool jitter);
 
     // --- Selection ---
     // The selection, the outline being drawn and the crawl (canvas item coordinates).
-    ZCanvasSelection &canvasSelection() { return m_selection; }
+    ZCanvasSelection &canvasSelection() override { return m_selection; }
     // Draws the selection on the overlay.
     ZSelectionOutline &selectionOutline() { return m_outline; }
     // The selection's outline (canvas item coordinates); a pixel selection is traced.
-    QPainterPath selection() const { return m_selection.outline(); }
-    bool hasSelection() const { return !m_selection.isEmpty(); }
+    QPainterPath selection() const override { return m_selection.outline(); }
+    bool hasSelection() const override { return !m_selection.isEmpty(); }
     // Stores path (canvas item coordinates) as the selection; computeRegion starts the
     // pixel-aligned region on a worker thread, which replaces the selection when it arrives (a
     // task started earlier is no longer awaited). A selection that is not empty starts the
     // crawl.
-    void setSelection(const QPainterPath &path, bool computeRegion);
+    void setSelection(const QPainterPath &path, bool computeRegion) override;
     // Moves the selection by whole pixels, as far as it stays inside the canvas's box (see
     // ZCanvasSelection::move); gives the offset applied.
-    QPoint moveSelection(const QPoint &offset);
+    QPoint moveSelection(const QPoint &offset) override;
 
     // --- Properties ---
-    QColor color() const { return m_color; }
-    void setColor(const QColor &color);
+    QColor color() const override { return m_color; }
+    void setColor(const QColor &color) override;
     QUrl source() const;
     void setSource(const QUrl &source);
     double span() const;
@@ -202,37 +192,37 @@ public:
     void setSatOffset(int value);
     int valueOffset() const;
     void setValueOffset(int value);
-    int mattingChanel() const { return m_matting.chanel; }
+    int mattingChanel() const override { return m_matting.chanel; }
     void setMattingChanel(int value);
-    int mattingHueTol() const { return m_matting.hueTol; }
-    void setMattingHueTol(int value);
-    int mattingSatTol() const { return m_matting.satTol; }
-    void setMattingSatTol(int value);
-    int mattingValTol() const { return m_matting.valTol; }
-    void setMattingValTol(int value);
-    int mattingRedTol() const { return m_matting.redTol; }
-    void setMattingRedTol(int value);
-    int mattingGreenTol() const { return m_matting.greenTol; }
-    void setMattingGreenTol(int value);
-    int mattingBlueTol() const { return m_matting.blueTol; }
-    void setMattingBlueTol(int value);
-    int tracingTol() const { return m_matting.tracingTol; }
+    int mattingHueTol() const override { return m_matting.hueTol; }
+    void setMattingHueTol(int value) override;
+    int mattingSatTol() const override { return m_matting.satTol; }
+    void setMattingSatTol(int value) override;
+    int mattingValTol() const override { return m_matting.valTol; }
+    void setMattingValTol(int value) override;
+    int mattingRedTol() const override { return m_matting.redTol; }
+    void setMattingRedTol(int value) override;
+    int mattingGreenTol() const override { return m_matting.greenTol; }
+    void setMattingGreenTol(int value) override;
+    int mattingBlueTol() const override { return m_matting.blueTol; }
+    void setMattingBlueTol(int value) override;
+    int tracingTol() const override { return m_matting.tracingTol; }
     void setTracingTol(int value);
-    QColor fillColor() const { return m_fillColor; }
+    QColor fillColor() const override { return m_fillColor; }
     void setFillColor(const QColor &color);
     // Initially Normal.
-    int mode() const { return m_mode; }
+    int mode() const override { return m_mode; }
     // Nothing when mode is the current mode. Normal, Eraser and Smear choose their own brush,
     // Select the selection brush (the canvas then draws without antialiasing) and the three
     // matting modes the tracing brush, each with its cursor; any other value leaves no
     // current brush. Emits the brush-parameter signals and colorChanged, then modeChanged.
     void setMode(int mode);
-    OperatorMode operatorMode() const { return m_operatorMode; }
+    OperatorMode operatorMode() const override { return m_operatorMode; }
     void setOperatorMode(OperatorMode mode);
-    DrawToolMode drawToolMode() const { return m_drawToolMode; }
+    DrawToolMode drawToolMode() const override { return m_drawToolMode; }
     // Always stored and announced, also when equal.
-    void setDrawToolMode(DrawToolMode mode);
-    bool isMobile() const { return m_mobile; }
+    void setDrawToolMode(DrawToolMode mode) override;
+    bool isMobile() const override { return m_mobile; }
     // How the current tool is used, as the status bar shows it while the editor is in use:
     // the drawing tool's text in the Select mode, empty otherwise.
     QString toolHint() const;
@@ -276,7 +266,7 @@ public:
     // Schedules a repaint of rect, or of the whole overlay for a null rect. A whole repaint
     // still waiting for its frame stays whole when a rect (the outline's crawl strip, a
     // brush's outline) is asked for after it.
-    void update(const QRect &rect = QRect());
+    void update(const QRect &rect = QRect()) override;
     void paint(QPainter *painter) override;
     // Loads the canvas's raster and sets up the current mode again.
     void onInstall(ZExplorer *view) override;
@@ -308,7 +298,6 @@ signals:
     void tracingTolChanged();
     void fillColorChanged();
     void operatorModeChanged();
-    void drawToolChanged();
 
 public slots:
     void onTargetChanged();

@@ -2,7 +2,9 @@
 
 #include "canvas/ZAbstractBrush.h"
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
+#include "canvas/ZCanvasRasterHistory.h"
+#include "canvas/ZCanvasSelection.h"
 #include "document/ZTool.h"
 #include "runtime/ZekraCore.h"
 
@@ -10,7 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-ZCanvasInput::ZCanvasInput(ZCanvasEditor *editor) : m_editor(editor) { }
+ZCanvasInput::ZCanvasInput(ZCanvasHost *editor) : m_editor(editor) { }
 
 void ZCanvasInput::redrawOutline()
 {
@@ -29,7 +31,7 @@ void ZCanvasInput::press(QMouseEvent *event)
     event->accept();
     // A release still waiting for its region is carried out first: what this press paints
     // comes after it, on the raster and in the history.
-    m_editor->brushSet().settle();
+    m_editor->settleBrushes();
     // A press without a release in between ends the earlier stroke as its own step.
     m_editor->rasterHistory().closeStroke();
     const QPointF mapped = m_editor->mapToCanvas(event->localPos());
@@ -116,7 +118,7 @@ void ZCanvasInput::keyPress(QKeyEvent *event)
     event->accept();
     ZAbstractBrush *brush = m_editor->brush();
     if (brush && m_editor->canvas()) {
-        m_editor->brushSet().settle();
+        m_editor->settleBrushes();
         brush->keyPressEvent(event);
         m_editor->rasterHistory().flushDirty();
         m_editor->rasterHistory().closeStroke();
@@ -140,7 +142,7 @@ void ZCanvasInput::shortcutOverride(QKeyEvent *key)
         key->key() == Qt::Key_Meta || key->key() == Qt::Key_Shift || key->key() == Qt::Key_AltGr;
     if (!modifierOnly &&
         (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        m_editor->brushSet().settle();
+        m_editor->settleBrushes();
         m_editor->rasterHistory().flushDirty();
         m_editor->rasterHistory().closeStroke();
     }

@@ -7,7 +7,7 @@
 class QHoverEvent;
 class QKeyEvent;
 class QMouseEvent;
-class ZCanvasEditor;
+class ZCanvasHost;
 
 // The pointer and the keys over the canvas editor: each event wakes the selection's crawl and
 // goes to the current brush, with what must come before it (a change still waiting for its
@@ -19,7 +19,7 @@ class ZEKRACORE_EXPORT ZCanvasInput
 {
 public:
     // editor outlives the input.
-    explicit ZCanvasInput(ZCanvasEditor *editor);
+    explicit ZCanvasInput(ZCanvasHost *editor);
 
     // A press outside the canvas's box hands the page view to the selection tool (not on a
     // mobile view or for the brush preview); without canvas the press is ignored.
@@ -55,7 +55,7 @@ private:
     // The outline of a brush follows the pointer: the overlay is drawn again.
     void redrawOutline();
 
-    ZCanvasEditor *m_editor = nullptr;
+    ZCanvasHost *m_editor = nullptr;
     QPointF m_previousPoint;
     // The box handle being dragged; none (-1) in this editor, whose box the selection tool
     // changes.

@@ -1,7 +1,7 @@
 #include "canvas/ZCanvasRasterHistory.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 #include "canvas/ZModifyCanvasRasterCommand.h"
 #include "canvas/ZRasterStroke.h"
 #include "editing/ZHistory.h"
@@ -15,9 +15,9 @@ namespace {
 QString strokeText(int mode)
 {
     switch (mode) {
-    case ZCanvasEditor::Eraser:
+    case ZCanvasHost::Eraser:
         return QStringLiteral("erase canvas");
-    case ZCanvasEditor::Smear:
+    case ZCanvasHost::Smear:
         return QStringLiteral("smear canvas");
     default:
         return QStringLiteral("paint canvas");
@@ -26,7 +26,7 @@ QString strokeText(int mode)
 
 } // namespace
 
-ZCanvasRasterHistory::ZCanvasRasterHistory(ZCanvasEditor *editor) : m_editor(editor) { }
+ZCanvasRasterHistory::ZCanvasRasterHistory(ZCanvasHost *editor) : m_editor(editor) { }
 
 ZCanvasRasterHistory::~ZCanvasRasterHistory()
 {
@@ -111,7 +111,7 @@ template <typename Change>
 void ZCanvasRasterHistory::recordWholeRaster(const QString &text, Change change)
 {
     ZCanvas *c = m_editor->canvas();
-    m_editor->brushSet().settle();
+    m_editor->settleBrushes();
     closeStroke();
     if (!records()) {
         change();
@@ -128,7 +128,7 @@ void ZCanvasRasterHistory::replaceRaster(const QString &text, const QImage &imag
     ZCanvas *c = m_editor->canvas();
     if (!c || image.isNull() || !ZCanvas::fitsRasterLimits(image.size()))
         return;
-    m_editor->brushSet().settle();
+    m_editor->settleBrushes();
     closeStroke();
     QImage next = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // A conversion to the same format shares the data: the raster gets its own.

@@ -12,7 +12,7 @@
 
 class QColor;
 class QUrl;
-class ZCanvasEditor;
+class ZCanvasHost;
 class ZRasterStroke;
 
 // The canvas editor's record of what its brushes and operations do to the edited canvas's
@@ -28,7 +28,7 @@ class ZEKRACORE_EXPORT ZCanvasRasterHistory
 {
 public:
     // editor outlives the record; the record works on editor's edited canvas.
-    explicit ZCanvasRasterHistory(ZCanvasEditor *editor);
+    explicit ZCanvasRasterHistory(ZCanvasHost *editor);
     // Closes a stroke still open.
     ~ZCanvasRasterHistory();
     ZCanvasRasterHistory(const ZCanvasRasterHistory &) = delete;
@@ -68,7 +68,7 @@ public:
     // Fills the whole raster with color, as one history step.
     void clearByColor(const QColor &color);
     // The picture of the local file url becomes the raster as one history step (see
-    // ZCanvasEditor::load).
+    // ZCanvasHost::load).
     void load(const QUrl &url);
     // Writes the raster into the local file url as PNG; false when it could not.
     bool save(const QUrl &url) const;
@@ -82,7 +82,7 @@ private:
     // image becomes the raster (and its size the box's) as one history step named text.
     void replaceRaster(const QString &text, const QImage &image);
 
-    ZCanvasEditor *m_editor = nullptr;
+    ZCanvasHost *m_editor = nullptr;
     std::unique_ptr<ZRasterStroke> m_stroke;
     QRect m_dirty;
     QImage m_undoSnapshot;

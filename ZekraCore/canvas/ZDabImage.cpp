@@ -1,7 +1,5 @@
 #include "canvas/ZDabImage.h"
 
-#include "canvas/ZAbstractBrush.h"
-
 #include <QTransform>
 
 #include <algorithm>
@@ -53,50 +51,4 @@ QImage renderDab(const QImage &brushImage, const ZDabParameters &parameters)
         }
     }
     return dab;
-}
-
-QImage makeDabImage(ZAbstractBrush *brush, const QColor &paintColour, bool useFlow, bool jitter)
-{
-    if (!brush)
-        return QImage();
-    int sizeJitter = 0;
-    int angleJitter = 0;
-    int flowJitter = 0;
-    double hueJitter = 0;
-    double satJitter = 0;
-    double lightJitter = 0;
-    if (jitter) {
-        QRandomGenerator &random = brush->random();
-        sizeJitter = int((random.generateDouble() - 0.5) * brush->sizeOffset());
-        angleJitter = int((random.generateDouble() - 0.5) * brush->angleOffset());
-        flowJitter = int((random.generateDouble() - 0.5) * brush->flowOffset());
-        hueJitter = (random.generateDouble() - 0.5) * brush->hueOffset() * 0.01;
-        satJitter = (random.generateDouble() - 0.5) * brush->satOffset() * 0.01;
-        lightJitter = (random.generateDouble() - 0.5) * brush->valueOffset() * 0.01;
-    }
-
-    ZDabParameters parameters;
-    parameters.size = std::min(brush->brushSize() + sizeJitter, MaxDabSize);
-    if (parameters.size < 1)
-        return QImage();
-    parameters.angle = brush->angle() + angleJitter;
-    parameters.flow = useFlow ? std::clamp(brush->flow() + flowJitter, 1, 100) : 100;
-    parameters.paintAlpha = paintColour.alpha();
-    parameters.coloured = brush->isImageColoured();
-
-    qreal h = 0, s = 0, l = 0, a = 0;
-    paintColour.toHsl().getHslF(&h, &s, &l, &a);
-    if (hueJitter == 0 && satJitter == 0 && lightJitter == 0) {
-        // No colour jitter: keep the colour exact rather than through HSL.
-        QColor colour = paintColour.toRgb();
-        colour.setAlphaF(std::clamp(a * parameters.flow / 100.0, 0.0, 1.0));
-        parameters.colour = colour;
-    } else {
-        parameters.colour = QColor::fromHslF(std::clamp(h + hueJitter, 0.0, 1.0),
-                                             std::clamp(s + satJitter, 0.0, 1.0),
-                                             std::clamp(l + lightJitter, 0.0, 1.0),
-                                             std::clamp(a * parameters.flow / 100.0, 0.0, 1.0))
-                                .toRgb();
-    }
-    return brush->dab(parameters);
 }

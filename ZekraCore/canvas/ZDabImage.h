@@ -5,8 +5,6 @@
 #include <QColor>
 #include <QImage>
 
-class ZAbstractBrush;
-
 // The largest dab width: a size jitter (its amplitude is not bounded) cannot ask for a dab
 // beyond it.
 constexpr int MaxDabSize = 1000;
@@ -37,11 +35,3 @@ struct ZDabParameters
 // colour by four fifths of paintAlpha and its alpha is scaled by the flow. Null when size is
 // below 1 or brushImage is null.
 ZEKRACORE_EXPORT QImage renderDab(const QImage &brushImage, const ZDabParameters &parameters);
-
-// The dab of brush in paintColour. With jitter, size, angle, flow, hue, saturation and
-// lightness are drawn from the brush's generator in that order, each (r - 0.5) times its
-// amplitude with r uniform in [0, 1); without it they are the pen's own. A jittered size
-// above MaxDabSize is taken as MaxDabSize. useFlow applies the
-// pen's flow (plus its jitter, clamped to 1..100); otherwise the dab is at full flow.
-ZEKRACORE_EXPORT QImage makeDabImage(ZAbstractBrush *brush, const QColor &paintColour, bool useFlow,
-                                     bool jitter);

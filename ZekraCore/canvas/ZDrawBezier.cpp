@@ -1,6 +1,6 @@
 #include "canvas/ZDrawBezier.h"
 
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 
 #include <QHoverEvent>
 #include <QMouseEvent>
@@ -16,7 +16,7 @@ constexpr double kCloseReach = 4.0;
 constexpr double kMarkRadius = 5.0;
 } // namespace
 
-ZDrawBezier::ZDrawBezier(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
+ZDrawBezier::ZDrawBezier(ZCanvasHost *editor) : ZAbstractDrawTool(editor) { }
 
 ZDrawBezier::~ZDrawBezier() = default;
 

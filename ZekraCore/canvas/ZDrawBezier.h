@@ -15,7 +15,7 @@
 class ZEKRACORE_EXPORT ZDrawBezier : public ZAbstractDrawTool
 {
 public:
-    explicit ZDrawBezier(ZCanvasEditor *editor);
+    explicit ZDrawBezier(ZCanvasHost *editor);
     ~ZDrawBezier() override;
 
     // Anchors and handles so far, the floating point last (editor coordinates).

@@ -1,6 +1,6 @@
 #include "canvas/ZDrawEllipse.h"
 
-ZDrawEllipse::ZDrawEllipse(ZCanvasEditor *editor) : ZDrawRectangle(editor) { }
+ZDrawEllipse::ZDrawEllipse(ZCanvasHost *editor) : ZDrawRectangle(editor) { }
 
 ZDrawEllipse::~ZDrawEllipse() = default;
 

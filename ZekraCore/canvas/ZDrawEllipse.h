@@ -8,7 +8,7 @@
 class ZEKRACORE_EXPORT ZDrawEllipse : public ZDrawRectangle
 {
 public:
-    explicit ZDrawEllipse(ZCanvasEditor *editor);
+    explicit ZDrawEllipse(ZCanvasHost *editor);
     ~ZDrawEllipse() override;
 
 protected:

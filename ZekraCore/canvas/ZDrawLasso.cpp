@@ -1,7 +1,7 @@
 #include "canvas/ZDrawLasso.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 
 #include <QHoverEvent>
 #include <QMouseEvent>
@@ -60,7 +60,7 @@ double lassoEdgeStrength(const QImage &raster, int x, int y)
     return sum / 3.0;
 }
 
-ZDrawLasso::ZDrawLasso(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
+ZDrawLasso::ZDrawLasso(ZCanvasHost *editor) : ZAbstractDrawTool(editor) { }
 
 ZDrawLasso::~ZDrawLasso() = default;
 
@@ -192,7 +192,7 @@ std::optional<QPoint> ZDrawLasso::trace(const QImage &raster, const QPoint &anch
 
 void ZDrawLasso::paint(QPainter *painter)
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     if (m_points.isEmpty() || !e || !e->canvas())
         return;
     const QPoint origin = e->canvas()->bbxOnSelf().topLeft().toPoint();

@@ -29,7 +29,7 @@ public:
     // The distance from the line to the mouse at which the edge followed gives a new anchor.
     static constexpr int MaxDeviation = 6;
 
-    explicit ZDrawLasso(ZCanvasEditor *editor);
+    explicit ZDrawLasso(ZCanvasHost *editor);
     ~ZDrawLasso() override;
 
     // Set by the first press, cleared when the outline is closed or abandoned.

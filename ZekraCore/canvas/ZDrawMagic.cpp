@@ -1,7 +1,7 @@
 #include "canvas/ZDrawMagic.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 #include "canvas/ZLargeBytes.h"
 #include "canvas/ZPixelPlane.h"
 #include "canvas/ZPixelSelection.h"
@@ -413,7 +413,7 @@ QPainterPath maskOutline(const QImage &mask)
     return sink.path;
 }
 
-ZDrawMagic::ZDrawMagic(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
+ZDrawMagic::ZDrawMagic(ZCanvasHost *editor) : ZAbstractDrawTool(editor) { }
 
 ZDrawMagic::~ZDrawMagic()
 {
@@ -453,7 +453,7 @@ void ZDrawMagic::mousePressEvent(QMouseEvent *event)
     m_outlineTraced = false;
     m_result = false;
     m_released = false;
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     ZCanvas *canvas = e ? e->canvas() : nullptr;
     const QImage *raster = e ? e->raster() : nullptr;
     if (!canvas || !raster || raster->isNull())
@@ -497,7 +497,7 @@ void ZDrawMagic::onSelectionReady()
     m_result = true;
     if (m_resultHandler)
         m_resultHandler();
-    if (ZCanvasEditor *e = editor())
+    if (ZCanvasHost *e = editor())
         e->update();
 }
 
@@ -508,7 +508,7 @@ void ZDrawMagic::mouseReleaseEvent(QMouseEvent *)
     if (m_busy)
         return;
     m_result = true;
-    if (ZCanvasEditor *e = editor())
+    if (ZCanvasHost *e = editor())
         e->update();
 }
 

@@ -83,7 +83,7 @@ ZEKRACORE_EXPORT QPainterPath maskOutline(const QImage &mask);
 class ZEKRACORE_EXPORT ZDrawMagic : public ZAbstractDrawTool
 {
 public:
-    explicit ZDrawMagic(ZCanvasEditor *editor);
+    explicit ZDrawMagic(ZCanvasHost *editor);
     ~ZDrawMagic() override;
 
     // The colour of the last pressed pixel (straight ARGB); invalid before the first press.

@@ -1,12 +1,12 @@
 #include "canvas/ZDrawPolygon.h"
 
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
-ZDrawPolygon::ZDrawPolygon(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
+ZDrawPolygon::ZDrawPolygon(ZCanvasHost *editor) : ZAbstractDrawTool(editor) { }
 
 ZDrawPolygon::~ZDrawPolygon() = default;
 

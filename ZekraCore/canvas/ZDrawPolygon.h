@@ -12,7 +12,7 @@
 class ZEKRACORE_EXPORT ZDrawPolygon : public ZAbstractDrawTool
 {
 public:
-    explicit ZDrawPolygon(ZCanvasEditor *editor);
+    explicit ZDrawPolygon(ZCanvasHost *editor);
     ~ZDrawPolygon() override;
 
     // The vertices so far, the floating one last; empty while no polygon is drawn.

@@ -1,10 +1,11 @@
 #include "canvas/ZDrawRectangle.h"
 
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
+#include "canvas/ZCanvasSelection.h"
 
 #include <QMouseEvent>
 
-ZDrawRectangle::ZDrawRectangle(ZCanvasEditor *editor) : ZAbstractDrawTool(editor) { }
+ZDrawRectangle::ZDrawRectangle(ZCanvasHost *editor) : ZAbstractDrawTool(editor) { }
 
 ZDrawRectangle::~ZDrawRectangle() = default;
 

@@ -13,7 +13,7 @@
 class ZEKRACORE_EXPORT ZDrawRectangle : public ZAbstractDrawTool
 {
 public:
-    explicit ZDrawRectangle(ZCanvasEditor *editor);
+    explicit ZDrawRectangle(ZCanvasHost *editor);
     ~ZDrawRectangle() override;
 
     void mousePressEvent(QMouseEvent *event) override;

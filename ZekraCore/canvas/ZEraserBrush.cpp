@@ -1,6 +1,6 @@
 #include "canvas/ZEraserBrush.h"
 
-ZEraserBrush::ZEraserBrush(ZCanvasEditor *editor) : ZNormalBrush(editor) { }
+ZEraserBrush::ZEraserBrush(ZCanvasHost *editor) : ZNormalBrush(editor) { }
 
 void ZEraserBrush::drawDab(QImage &raster, const QImage &dab, const QPointF &centre)
 {

@@ -9,7 +9,7 @@ class ZEKRACORE_EXPORT ZEraserBrush : public ZNormalBrush
     Q_OBJECT
 
 public:
-    explicit ZEraserBrush(ZCanvasEditor *editor);
+    explicit ZEraserBrush(ZCanvasHost *editor);
 
     void drawDab(QImage &raster, const QImage &dab, const QPointF &centre) override;
 };

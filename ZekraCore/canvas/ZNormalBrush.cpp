@@ -1,7 +1,7 @@
 #include "canvas/ZNormalBrush.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
 
 #include <QKeyEvent>
 #include <QLineF>
@@ -21,7 +21,7 @@ double clampUnit(double value)
 }
 } // namespace
 
-ZNormalBrush::ZNormalBrush(ZCanvasEditor *editor) : ZAbstractBrush(editor) { }
+ZNormalBrush::ZNormalBrush(ZCanvasHost *editor) : ZAbstractBrush(editor) { }
 
 QRect ZNormalBrush::beginDab(QImage &raster, const QImage &dab, const QPointF &centre)
 {
@@ -105,7 +105,7 @@ void ZNormalBrush::mouseMoveEvent(QMouseEvent *event, qreal)
 
 void ZNormalBrush::keyPressEvent(QKeyEvent *event)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!owner)
         return;
     const double step = (event->modifiers() & Qt::ShiftModifier) ? 0.01 : -0.01;

@@ -12,7 +12,7 @@ class ZEKRACORE_EXPORT ZNormalBrush : public ZAbstractBrush
     Q_OBJECT
 
 public:
-    explicit ZNormalBrush(ZCanvasEditor *editor);
+    explicit ZNormalBrush(ZCanvasHost *editor);
 
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event, qreal weight) override;

@@ -2,7 +2,8 @@
 
 #include "canvas/ZAbstractDrawTool.h"
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
+#include "canvas/ZCanvasSelection.h"
 #include "canvas/ZDrawBezier.h"
 #include "canvas/ZDrawEllipse.h"
 #include "canvas/ZDrawLasso.h"
@@ -32,17 +33,17 @@ int truncatedWithin(double v, int low, int high)
 }
 } // namespace
 
-ZSelectRegion::ZSelectRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor)
+ZSelectRegion::ZSelectRegion(ZCanvasHost *editor) : ZAbstractBrush(editor)
 {
     if (!editor)
         return;
-    connect(editor, &ZCanvasEditor::drawToolChanged, this, &ZSelectRegion::onDrawToolChanged);
-    editor->setDrawToolMode(ZCanvasEditor::Rectangle);
+    connect(editor, &ZCanvasHost::drawToolChanged, this, &ZSelectRegion::onDrawToolChanged);
+    editor->setDrawToolMode(ZCanvasHost::Rectangle);
 }
 
 ZSelectRegion::~ZSelectRegion()
 {
-    if (ZCanvasEditor *e = editor())
+    if (ZCanvasHost *e = editor())
         disconnect(e, nullptr, this, nullptr);
     delete m_drawTool;
     m_drawTool = nullptr;
@@ -59,15 +60,15 @@ QPainterPath ZSelectRegion::combine(const QPainterPath &selection, const QPainte
 {
     QPainterPath result;
     switch (operatorMode) {
-    case ZCanvasEditor::Unite:
+    case ZCanvasHost::Unite:
         return selection.united(outline);
-    case ZCanvasEditor::Intersect:
+    case ZCanvasHost::Intersect:
         if (selection.isEmpty())
             return outline;
         result = outline.intersected(selection);
         result.closeSubpath();
         return result;
-    case ZCanvasEditor::Substract:
+    case ZCanvasHost::Substract:
         if (selection.isEmpty())
             return outline;
         result = selection.subtracted(outline);
@@ -81,9 +82,9 @@ QPainterPath ZSelectRegion::combine(const QPainterPath &selection, const QPainte
 int ZSelectRegion::operatorFor(Qt::KeyboardModifiers modifiers, int editorMode)
 {
     if (modifiers & Qt::ShiftModifier)
-        return ZCanvasEditor::Unite;
+        return ZCanvasHost::Unite;
     if (modifiers & Qt::AltModifier)
-        return ZCanvasEditor::Substract;
+        return ZCanvasHost::Substract;
     return editorMode;
 }
 
@@ -101,33 +102,33 @@ void ZSelectRegion::onDrawToolChanged()
     m_drawTool = nullptr;
     m_resultTaken = false;
     m_gestureOperator = -1;
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     if (!e)
         return;
     // The outline of the tool that is gone goes with it.
     if (!e->canvasSelection().rubberBand().isEmpty())
         e->canvasSelection().setRubberBand(QPainterPath());
     switch (e->drawToolMode()) {
-    case ZCanvasEditor::Rectangle:
+    case ZCanvasHost::Rectangle:
         m_drawTool = new ZDrawRectangle(e);
         break;
-    case ZCanvasEditor::Ellipse:
+    case ZCanvasHost::Ellipse:
         m_drawTool = new ZDrawEllipse(e);
         break;
-    case ZCanvasEditor::Polygon:
+    case ZCanvasHost::Polygon:
         m_drawTool = new ZDrawPolygon(e);
         break;
-    case ZCanvasEditor::Bezier:
+    case ZCanvasHost::Bezier:
         m_drawTool = new ZDrawBezier(e);
         break;
-    case ZCanvasEditor::Magic: {
+    case ZCanvasHost::Magic: {
         auto *magic = new ZDrawMagic(e);
         // The wand's outline may arrive after its release: it is applied then.
         magic->setResultHandler([this] { applyResult(); });
         m_drawTool = magic;
         break;
     }
-    case ZCanvasEditor::Lasso:
+    case ZCanvasHost::Lasso:
         m_drawTool = new ZDrawLasso(e);
         break;
     }
@@ -136,7 +137,7 @@ void ZSelectRegion::onDrawToolChanged()
 
 QPointF ZSelectRegion::mappedPosition(const QMouseEvent *event) const
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     return e ? e->mapToCanvas(QPointF(event->pos())) : QPointF(event->pos());
 }
 
@@ -148,14 +149,14 @@ QRectF ZSelectRegion::canvasBox() const
 
 void ZSelectRegion::applyResult()
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     if (!e || !m_drawTool || m_resultTaken)
         return;
     const int op = m_gestureOperator >= 0 ? m_gestureOperator : int(e->operatorMode());
     // The wand's pixels replace the selection as they are: no outline is traced for them.
     auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
     // With no selection to combine with, every operator mode takes the result as it is.
-    if (magic && magic->resultSelection() && (op == ZCanvasEditor::Replace || !e->hasSelection())) {
+    if (magic && magic->resultSelection() && (op == ZCanvasHost::Replace || !e->hasSelection())) {
         m_resultTaken = true;
         m_gestureOperator = -1;
         e->canvasSelection().setPixels(magic->resultSelection(), magic->origin());
@@ -183,7 +184,7 @@ void ZSelectRegion::keyPressEvent(QKeyEvent *event)
 
 void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     ZCanvas *c = canvas();
     m_moving = false;
     if (!e || !c)
@@ -195,7 +196,7 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     // selection or not. A touch screen has no Ctrl: there a press on the selection in the
     // Replace mode still grabs it, so a selection can be moved at all.
     const bool grab = (event->modifiers() & Qt::ControlModifier) ||
-        (e->isMobile() && e->operatorMode() == ZCanvasEditor::Replace);
+        (e->isMobile() && e->operatorMode() == ZCanvasHost::Replace);
     if (grab && e->hasSelection() && e->canEdit(event->pos().x(), event->pos().y()) &&
         box.contains(p)) {
         m_moving = true;
@@ -203,12 +204,12 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
     }
     // The tools drawn with several presses keep the operator of their first press; the others
     // take it anew at each press.
-    const bool multiPress = e->drawToolMode() == ZCanvasEditor::Polygon ||
-        e->drawToolMode() == ZCanvasEditor::Bezier || e->drawToolMode() == ZCanvasEditor::Lasso;
+    const bool multiPress = e->drawToolMode() == ZCanvasHost::Polygon ||
+        e->drawToolMode() == ZCanvasHost::Bezier || e->drawToolMode() == ZCanvasHost::Lasso;
     if (m_gestureOperator < 0 || !multiPress)
         m_gestureOperator = operatorFor(event->modifiers(), e->operatorMode());
     // A new outline in the Replace mode starts with an empty selection.
-    const bool clear = m_gestureOperator == ZCanvasEditor::Replace && e->hasSelection();
+    const bool clear = m_gestureOperator == ZCanvasHost::Replace && e->hasSelection();
     // The wand computes its outline on a worker and its result replaces the selection: until
     // it arrives the old selection stays in view.
     auto *magic = dynamic_cast<ZDrawMagic *>(m_drawTool);
@@ -229,7 +230,7 @@ void ZSelectRegion::mousePressEvent(QMouseEvent *event, qreal)
 
 void ZSelectRegion::mouseMoveEvent(QMouseEvent *event, qreal)
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     if (!e)
         return;
     if (m_moving) {
@@ -250,7 +251,7 @@ void ZSelectRegion::mouseMoveEvent(QMouseEvent *event, qreal)
 
 void ZSelectRegion::mouseReleaseEvent(QMouseEvent *event, qreal)
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     const bool moving = m_moving;
     m_moving = false;
     if (!e || !canvas())
@@ -313,7 +314,7 @@ void ZSelectRegion::clearSelectedPixels(const ZPixelSelection &pixels, const QPo
 
 void ZSelectRegion::onDeleteSelection()
 {
-    ZCanvasEditor *e = editor();
+    ZCanvasHost *e = editor();
     ZCanvas *c = canvas();
     if (!e || !c || !e->hasSelection() || !c->isRasterLoaded())
         return;

@@ -22,7 +22,7 @@ class ZEKRACORE_EXPORT ZSelectRegion : public ZAbstractBrush
 
 public:
     // Makes the rectangle the editor's drawing tool.
-    explicit ZSelectRegion(ZCanvasEditor *editor);
+    explicit ZSelectRegion(ZCanvasHost *editor);
     ~ZSelectRegion() override;
 
     // The current drawing tool; null for a drawToolMode that names none.

@@ -15,7 +15,7 @@ void makePremultiplied(QImage &raster)
 }
 } // namespace
 
-ZSmearBrush::ZSmearBrush(ZCanvasEditor *editor) : ZAbstractBrush(editor) { }
+ZSmearBrush::ZSmearBrush(ZCanvasHost *editor) : ZAbstractBrush(editor) { }
 
 bool ZSmearBrush::takeSample(QImage &raster, const QPointF &point)
 {

@@ -11,7 +11,7 @@ class ZEKRACORE_EXPORT ZSmearBrush : public ZAbstractBrush
     Q_OBJECT
 
 public:
-    explicit ZSmearBrush(ZCanvasEditor *editor);
+    explicit ZSmearBrush(ZCanvasHost *editor);
 
     void mousePressEvent(QMouseEvent *event, qreal weight) override;
     void mouseMoveEvent(QMouseEvent *event, qreal weight) override;

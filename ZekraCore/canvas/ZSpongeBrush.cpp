@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-ZSpongeBrush::ZSpongeBrush(ZCanvasEditor *editor, bool deepening)
+ZSpongeBrush::ZSpongeBrush(ZCanvasHost *editor, bool deepening)
     : ZNormalBrush(editor), m_deepening(deepening)
 { }
 

@@ -10,7 +10,7 @@ class ZEKRACORE_EXPORT ZSpongeBrush : public ZNormalBrush
     Q_OBJECT
 
 public:
-    ZSpongeBrush(ZCanvasEditor *editor, bool deepening);
+    ZSpongeBrush(ZCanvasHost *editor, bool deepening);
 
     bool isDeepening() const { return m_deepening; }
     void drawDab(QImage &raster, const QImage &dab, const QPointF &centre) override;

@@ -1,7 +1,8 @@
 #include "canvas/ZTracingRegion.h"
 
 #include "canvas/ZCanvas.h"
-#include "canvas/ZCanvasEditor.h"
+#include "canvas/ZCanvasHost.h"
+#include "canvas/ZCanvasRasterHistory.h"
 #include "canvas/ZImageTracing.h"
 #include "canvas/ZLargeBytes.h"
 #include "canvas/ZPendingRasterStep.h"
@@ -50,7 +51,7 @@ constexpr double kVertexSide = 5.0;
 // How much nicer than the GUI thread the region thread runs.
 constexpr int kRegionNiceness = 5;
 
-int toleranceOf(const ZCanvasEditor *editor, int channel)
+int toleranceOf(const ZCanvasHost *editor, int channel)
 {
     switch (channel) {
     case 0:
@@ -71,7 +72,7 @@ int toleranceOf(const ZCanvasEditor *editor, int channel)
 }
 
 // Through the editor's clamped writes (0..100).
-void setToleranceOf(ZCanvasEditor *editor, int channel, int value)
+void setToleranceOf(ZCanvasHost *editor, int channel, int value)
 {
     switch (channel) {
     case 0:
@@ -485,7 +486,7 @@ QPainterPath traceColourRegion(const QImage &raster, const QPoint &seed, int cha
     return colourRegion(raster, seed, channel, tolerance, tracingTol).outline;
 }
 
-ZTracingRegion::ZTracingRegion(ZCanvasEditor *editor) : ZAbstractBrush(editor) { }
+ZTracingRegion::ZTracingRegion(ZCanvasHost *editor) : ZAbstractBrush(editor) { }
 
 ZTracingRegion::~ZTracingRegion()
 {
@@ -495,7 +496,7 @@ ZTracingRegion::~ZTracingRegion()
 
 void ZTracingRegion::setHeapKept(bool kept)
 {
-    const ZCanvasEditor *owner = kept ? editor() : nullptr;
+    const ZCanvasHost *owner = kept ? editor() : nullptr;
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!raster || raster->isNull())
         kept = false;
@@ -526,7 +527,7 @@ void ZTracingRegion::setSeed(const QMouseEvent *event)
 
 void ZTracingRegion::mousePressEvent(QMouseEvent *event, qreal)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     // The editor's brush preview presses on a canvas of its own: no region comes of it.
     if (!owner || canvas() != qobject_cast<ZCanvas *>(owner->target()))
         return;
@@ -541,7 +542,7 @@ void ZTracingRegion::mousePressEvent(QMouseEvent *event, qreal)
 
 void ZTracingRegion::mouseMoveEvent(QMouseEvent *event, qreal)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!owner || !m_active || !canvas() || canvas() != qobject_cast<ZCanvas *>(owner->target()))
         return;
     const QPoint before = m_seed;
@@ -553,7 +554,7 @@ void ZTracingRegion::mouseMoveEvent(QMouseEvent *event, qreal)
 
 void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!m_active || !owner)
         return;
     m_active = false;
@@ -570,13 +571,13 @@ void ZTracingRegion::mouseReleaseEvent(QMouseEvent *, qreal)
         m_applyPending = true;
         m_applyMode = owner->mode();
         m_applyFill = owner->fillColor();
-        if (m_applyMode == ZCanvasEditor::MattingShape) {
+        if (m_applyMode == ZCanvasHost::MattingShape) {
             // The shape's step and the switch to the selector come before anything else.
             settle();
             return;
         }
         const bool changesPixels =
-            m_applyMode == ZCanvasEditor::MattingPixel || m_applyMode == ZCanvasEditor::MattingFill;
+            m_applyMode == ZCanvasHost::MattingPixel || m_applyMode == ZCanvasHost::MattingFill;
         if (changesPixels && zekraValid() && canvas() &&
             canvas() == qobject_cast<ZCanvas *>(owner->target())) {
             // The step takes its place in the history now; the change follows with the region.
@@ -608,7 +609,7 @@ void ZTracingRegion::settle()
 
 void ZTracingRegion::keyPressEvent(QKeyEvent *event)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!owner)
         return;
     int step = 0;
@@ -626,7 +627,7 @@ void ZTracingRegion::keyPressEvent(QKeyEvent *event)
 
 void ZTracingRegion::computeRegion()
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!m_active || !raster || !raster->rect().contains(m_seed)) {
         if (m_applyPending) {
@@ -651,10 +652,10 @@ void ZTracingRegion::computeRegion()
     const QSize viewSize(int(std::ceil(owner->width())), int(std::ceil(owner->height())));
     if (!viewSize.isEmpty() && qint64(viewSize.width()) * viewSize.height() <= 4096 * 4096)
         request.viewSize = viewSize;
-    request.markCorners = owner->mode() == ZCanvasEditor::MattingShape;
+    request.markCorners = owner->mode() == ZCanvasHost::MattingShape;
     request.changesPixels =
-        owner->mode() == ZCanvasEditor::MattingPixel || owner->mode() == ZCanvasEditor::MattingFill;
-    request.clear = owner->mode() == ZCanvasEditor::MattingPixel;
+        owner->mode() == ZCanvasHost::MattingPixel || owner->mode() == ZCanvasHost::MattingFill;
+    request.clear = owner->mode() == ZCanvasHost::MattingPixel;
     request.source = request.clear ? 0u : qPremultiply(owner->fillColor().rgba());
     if (m_running) {
         // One computation at a time: the newest request waits for the one under way.
@@ -681,7 +682,7 @@ bool ZTracingRegion::regionServes(const Request &request) const
 
 void ZTracingRegion::startComputing(const Request &request)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!raster)
         return;
@@ -760,7 +761,7 @@ void ZTracingRegion::onRegionReady()
     const QFuture<Computed> future = m_watcher->future();
     m_running = false;
     m_cancelled.reset();
-    const ZCanvasEditor *owner = editor();
+    const ZCanvasHost *owner = editor();
     const QImage *raster = owner ? owner->raster() : nullptr;
     // A region of a canvas that is no longer edited, or of a raster of another size, is
     // dropped.
@@ -798,13 +799,13 @@ void ZTracingRegion::onRegionReady()
 void ZTracingRegion::applyRegion(int mode, const QColor &fill, bool deferred)
 {
     switch (mode) {
-    case ZCanvasEditor::MattingPixel:
+    case ZCanvasHost::MattingPixel:
         paintRegion(true, QColor(Qt::transparent));
         break;
-    case ZCanvasEditor::MattingFill:
+    case ZCanvasHost::MattingFill:
         paintRegion(false, fill);
         break;
-    case ZCanvasEditor::MattingShape:
+    case ZCanvasHost::MattingShape:
         addShapeSymbol();
         break;
     default:
@@ -812,7 +813,7 @@ void ZTracingRegion::applyRegion(int mode, const QColor &fill, bool deferred)
     }
     dropRegion();
     if (deferred) {
-        ZCanvasEditor *owner = editor();
+        ZCanvasHost *owner = editor();
         if (owner)
             owner->rasterHistory().flushDirty();
         if (ZPendingRasterStep *step = m_pendingStep) {
@@ -839,7 +840,7 @@ void ZTracingRegion::dropRegion()
 
 void ZTracingRegion::paintRegion(bool clear, const QColor &colour)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     QImage *raster = owner ? owner->raster() : nullptr;
     if (!raster || !m_haveRegion || m_mask.size() != raster->size() ||
         raster->format() != QImage::Format_ARGB32_Premultiplied)
@@ -865,7 +866,7 @@ void ZTracingRegion::paintRegion(bool clear, const QColor &colour)
 
 void ZTracingRegion::addShapeSymbol()
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     ZCanvas *c = canvas();
     const QImage *raster = owner ? owner->raster() : nullptr;
     if (!c || !raster || m_region.isEmpty() || !m_haveRegion || !zekraValid())
@@ -889,7 +890,7 @@ void ZTracingRegion::addShapeSymbol()
 
 void ZTracingRegion::repaint()
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!owner)
         return;
     // Only where the outline was painted last and where it goes now: the rest of the overlay
@@ -913,7 +914,7 @@ QRect ZTracingRegion::outlineBox(const QPainterPath &outline, const QTransform &
 
 QTransform ZTracingRegion::currentView() const
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     ZCanvas *c = canvas();
     if (!owner || !c)
         return QTransform();
@@ -965,13 +966,13 @@ void ZTracingRegion::drawOutline(QPainter *painter, const QPainterPath &outline,
 
 void ZTracingRegion::paint(QPainter *painter)
 {
-    ZCanvasEditor *owner = editor();
+    ZCanvasHost *owner = editor();
     if (!owner || !canvas() || m_region.isEmpty()) {
         m_shownBox = QRect();
         return;
     }
     const QTransform view = currentView();
-    const bool markCorners = owner->mode() == ZCanvasEditor::MattingShape;
+    const bool markCorners = owner->mode() == ZCanvasHost::MattingShape;
     // The outline drawn in advance serves while the view and the mode are the ones it was
     // drawn for.
     if (!m_drawn.isNull() && markCorners == m_regionRequest.markCorners &&

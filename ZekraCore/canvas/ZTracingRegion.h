@@ -62,7 +62,7 @@ class ZEKRACORE_EXPORT ZTracingRegion : public ZAbstractBrush
     Q_OBJECT
 
 public:
-    explicit ZTracingRegion(ZCanvasEditor *editor);
+    explicit ZTracingRegion(ZCanvasHost *editor);
     ~ZTracingRegion() override;
 
     // Set from a left press to the release; a right press clears it.
