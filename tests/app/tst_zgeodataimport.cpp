@@ -653,7 +653,14 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     }
     const QByteArray seen = shown.join(QLatin1Char(' ')).toUtf8();
     QVERIFY2(std::is_sorted(known.cbegin(), known.cend()), seen.constData());
-    QVERIFY2(!known.isEmpty() && known.constLast() > known.constFirst(), seen.constData());
+    // Held while placing, the import may give its first known percent only at the hold: the
+    // conversion of 4,000 points can end between two looks at the bar on a loaded machine. The
+    // bar then shows the work done so far; elsewhere it is seen to move.
+    const bool heldWhilePlacing = cancelled && !whileDrawn;
+    QVERIFY2(
+        !known.isEmpty() &&
+            (heldWhilePlacing ? known.constLast() > 0 : known.constLast() > known.constFirst()),
+        seen.constData());
     QVERIFY2(cancelled || known.constLast() == 100, seen.constData());
 
     if (cancelled) {

@@ -90,6 +90,27 @@ def changed_pixels(before, after, screen, box):
     return count
 
 
+def draw_rectangle(screen, app, main):
+    """Chooses the rectangle creator and drags a rectangle of 200 x 120 across the page's
+    centre; fails the path unless the page shows it and the main window settles with it (the
+    layout toolbar shows for the selected rectangle)."""
+    creator = rectangle_creator(screen, main)
+    if creator is None:
+        fail("the rectangle creator button was not found", app.end())
+    # The page view's cursor and tool change with the creator.
+    if not choose_tool(screen, app, main, creator):
+        fail("a click on the rectangle creator did not choose it", app.end())
+    before = screen.pixels()
+    centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
+    area = (centre[0] - 160, centre[1] - 120, centre[0] + 160, centre[1] + 120)
+    screen.drag((centre[0] - 100, centre[1] - 60), (centre[0] + 100, centre[1] + 60))
+    if not wait_for(lambda: changed_pixels(before, screen.pixels(), screen, area) > 1000,
+                    STEP_TIMEOUT, app):
+        fail("the drag on the page drew no rectangle", app.end())
+    if window_drawn(screen, app, main) is None:
+        fail("the main window did not settle with the drawn rectangle", app.end())
+
+
 def new_document_path(program, document, folders, output_folder, screen):
     """Steps 2 to 6; gives the saved file."""
     app, main = start(program, folders, "edited", screen, document)
@@ -104,22 +125,7 @@ def new_document_path(program, document, folders, output_folder, screen):
         new_document_by_keys(screen, app, main)
 
         # 3: the rectangle creator, then a drag on the page.
-        creator = rectangle_creator(screen, main)
-        if creator is None:
-            fail("the rectangle creator button was not found", app.end())
-        # The page view's cursor and tool change with the creator.
-        if not choose_tool(screen, app, main, creator):
-            fail("a click on the rectangle creator did not choose it", app.end())
-        before = screen.pixels()
-        centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
-        area = (centre[0] - 160, centre[1] - 120, centre[0] + 160, centre[1] + 120)
-        screen.drag((centre[0] - 100, centre[1] - 60), (centre[0] + 100, centre[1] + 60))
-        if not wait_for(lambda: changed_pixels(before, screen.pixels(), screen, area) > 1000,
-                        STEP_TIMEOUT, app):
-            fail("the drag on the page drew no rectangle", app.end())
-        # The layout toolbar shows for the selected rectangle.
-        if window_drawn(screen, app, main) is None:
-            fail("the main window did not settle with the drawn rectangle", app.end())
+        draw_rectangle(screen, app, main)
 
         # 4: the File menu over the layout toolbar, on a screenshot.
         screen.focus(main[0])

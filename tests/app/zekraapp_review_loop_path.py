@@ -39,14 +39,14 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, choose_tool, click_menu_entry,
+    PAGE_SHARE, STEP_TIMEOUT, TIMEOUT, Screen, arguments, click_menu_entry,
     colour_box, colour_count, fail, file_replaced, file_state, keys_to,
     main_takes_mouse, main_window, new_page_from_welcome, other_windows, picture_changed,
     save_screenshot, start, wait_for, wait_for_welcome, wait_settled, white_share, window_box,
-    wait_opened, window_drawn, window_opened, write_png)
+    wait_opened, window_opened, write_png)
 from zekraapp_local_store_path import digest, request  # noqa: E402
 from zekraapp_manager_path import package_folders, package_name  # noqa: E402
-from zekraapp_new_document_path import changed_pixels, rectangle_creator  # noqa: E402
+from zekraapp_new_document_path import draw_rectangle  # noqa: E402
 from zekraapp_placement_path import wait_file_dialog  # noqa: E402
 
 # The title "帮助" of the main window's menu bar, and the entries of its menu below it: one
@@ -450,18 +450,7 @@ def make_package(screen, app, main, resources):
     time the question offers to create a symbols' package, the resource manager opens on
     素材库, its add button adds one and the typed name names it (Escape closes the manager,
     which keeps the name); the second time the favourites dialog adds the rectangle to it."""
-    creator = rectangle_creator(screen, main)
-    if creator is None or not choose_tool(screen, app, main, creator):
-        fail("the rectangle creator could not be chosen", app.end())
-    before = screen.pixels()
-    centre = (main[1] + main[3] // 2, main[2] + main[4] // 2)
-    area = (centre[0] - 160, centre[1] - 120, centre[0] + 160, centre[1] + 120)
-    screen.drag((centre[0] - 100, centre[1] - 60), (centre[0] + 100, centre[1] + 60))
-    if not wait_for(lambda: changed_pixels(before, screen.pixels(), screen, area) > 1000,
-                    STEP_TIMEOUT, app):
-        fail("the drag on the page drew no rectangle", app.end())
-    if window_drawn(screen, app, main) is None:
-        fail("the main window did not settle with the drawn rectangle", app.end())
+    draw_rectangle(screen, app, main)
 
     beneath = menu_entry(screen, app, main, COLLECT_TITLE, COLLECT_ENTRY_X, COLLECT_SYMBOL_ENTRY)
     question = titled_window(screen, app, main, MESSAGE_TITLE, beneath)

@@ -66,9 +66,24 @@ unset XAUTHORITY WAYLAND_DISPLAY
 # stopped before the next test: a store server or program left behind by a failed or stopped
 # test would otherwise keep a port and processor time for the rest of the suite.
 test_pid=
+# Whether the X server has ended (gone, or a zombie waiting to be reaped by the wait below).
+xvfb_ended() {
+    state=$(cut -d' ' -f3 "/proc/$xvfb/stat" 2>/dev/null) || return 0
+    [ -z "$state" ] || [ "$state" = Z ]
+}
 stop() {
     [ -n "$test_pid" ] && kill -TERM "-$test_pid" 2>/dev/null
+    # Xvfb can miss a SIGTERM that comes just as it goes to sleep, and then waits for clients
+    # for ever (seen once in a few thousand runs): it is asked again every half second, and
+    # killed after five, so a test that has ended always ends its run.
     kill "$xvfb" 2>/dev/null
+    looks=0
+    until xvfb_ended || [ "$looks" -ge 100 ]; do
+        sleep 0.05
+        looks=$((looks + 1))
+        [ $((looks % 10)) -eq 0 ] && kill "$xvfb" 2>/dev/null
+    done
+    xvfb_ended || kill -KILL "$xvfb" 2>/dev/null
     wait "$xvfb" 2>/dev/null
 }
 trap 'stop; exit 143' TERM

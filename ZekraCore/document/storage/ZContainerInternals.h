@@ -198,17 +198,10 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_slots.front().done) {
-            if (m_queue.empty()) {
+            if (m_queue.empty())
                 m_resultReady.wait(lock);
-                continue;
-            }
-            Job job = std::move(m_queue.front());
-            m_queue.pop_front();
-            lock.unlock();
-            Result result = job.run();
-            job.run = nullptr;
-            lock.lock();
-            finish(job.index, std::move(result));
+            else
+                runQueued(lock);
         }
         Result result = std::move(m_slots.front().result);
         m_slots.pop_front();
@@ -239,15 +232,22 @@ private:
             --m_idle;
             if (m_stopping)
                 return;
-            Job job = std::move(m_queue.front());
-            m_queue.pop_front();
-            lock.unlock();
-            Result result = job.run();
-            job.run = nullptr;
-            lock.lock();
-            finish(job.index, std::move(result));
+            runQueued(lock);
             m_resultReady.notify_one();
         }
+    }
+
+    // Takes the oldest job not started yet off the queue and runs it with the mutex released
+    // (lock holds it before and after).
+    void runQueued(std::unique_lock<std::mutex> &lock)
+    {
+        Job job = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        Result result = job.run();
+        job.run = nullptr;
+        lock.lock();
+        finish(job.index, std::move(result));
     }
 
     // Keeps the result of the job index (with the mutex held).

@@ -30,20 +30,28 @@ struct Entry
     QByteArray content;
 };
 
-// Reads an entry list the writer produced (trusted input, so qUncompress is fine here).
-QList<Entry> parseEntries(const QByteArray &list)
+// The raw blocks of an entry list: path block and content block of each entry.
+QList<QPair<QByteArray, QByteArray>> entryBlocks(const QByteArray &list)
 {
-    QList<Entry> entries;
+    QList<QPair<QByteArray, QByteArray>> blocks;
     int pos = 0;
     while (pos + 16 <= list.size()) {
         const int pathSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
         const QByteArray path = list.mid(pos + 16, pathSize);
         pos += 16 + pathSize;
         const int contentSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
-        const QByteArray content = list.mid(pos + 16, contentSize);
+        blocks.append({ path, list.mid(pos + 16, contentSize) });
         pos += 16 + contentSize;
-        entries.append({ QString::fromUtf8(qUncompress(path)), qUncompress(content) });
     }
+    return blocks;
+}
+
+// Reads an entry list the writer produced (trusted input, so qUncompress is fine here).
+QList<Entry> parseEntries(const QByteArray &list)
+{
+    QList<Entry> entries;
+    for (const auto &block : entryBlocks(list))
+        entries.append({ QString::fromUtf8(qUncompress(block.first)), qUncompress(block.second) });
     return entries;
 }
 
@@ -184,22 +192,6 @@ QByteArray noise(int size, quint32 seed)
     QByteArray bytes(size, Qt::Uninitialized);
     random.fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
     return bytes;
-}
-
-// The raw blocks of an entry list: path block and content block of each entry.
-QList<QPair<QByteArray, QByteArray>> entryBlocks(const QByteArray &list)
-{
-    QList<QPair<QByteArray, QByteArray>> blocks;
-    int pos = 0;
-    while (pos + 16 <= list.size()) {
-        const int pathSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
-        const QByteArray path = list.mid(pos + 16, pathSize);
-        pos += 16 + pathSize;
-        const int contentSize = int(list.mid(pos, 16).toULongLong(nullptr, 16));
-        blocks.append({ path, list.mid(pos + 16, contentSize) });
-        pos += 16 + contentSize;
-    }
-    return blocks;
 }
 
 // What storing size bytes in a zlib stream may add: the size prefix, the stream's header and
