@@ -336,6 +336,41 @@ void ZMapDecoration::updateView()
     m_painter->update();
 }
 
+bool zVisiblePaintBox(const QQuickItem *item, const QQuickItem *view, QRectF &box, double &scale)
+{
+    const double w = item->width();
+    const double h = item->height();
+    if (!(w > 0 && h > 0))
+        return false;
+    const QPointF corners[4] = { item->mapToItem(view, QPointF(0, 0)),
+                                 item->mapToItem(view, QPointF(w, 0)),
+                                 item->mapToItem(view, QPointF(w, h)),
+                                 item->mapToItem(view, QPointF(0, h)) };
+    const double s = std::max(QLineF(corners[0], corners[1]).length() / w,
+                              QLineF(corners[1], corners[2]).length() / h);
+    QPolygonF quad;
+    for (const QPointF &corner : corners)
+        quad << corner;
+    const QPolygonF visible =
+        quad.intersected(QPolygonF(QRectF(0, 0, view->width(), view->height())));
+    if (!std::isfinite(s) || s <= 0 || visible.boundingRect().isEmpty())
+        return false;
+    QPolygonF local;
+    for (const QPointF &point : visible)
+        local << view->mapToItem(item, point);
+    const QRectF bounds = local.boundingRect();
+    // Whole units, so neighbouring frames meet without seams.
+    const double left = std::max(0.0, std::floor(bounds.left()));
+    const double top = std::max(0.0, std::floor(bounds.top()));
+    const double right = std::min(w, std::ceil(bounds.right()));
+    const double bottom = std::min(h, std::ceil(bounds.bottom()));
+    if (!(right > left && bottom > top))
+        return false;
+    box = QRectF(left, top, right - left, bottom - top);
+    scale = s;
+    return true;
+}
+
 void ZMapDecoration::updatePainterGeometry()
 {
     const double w = width();
@@ -351,32 +386,7 @@ void ZMapDecoration::updatePainterGeometry()
             for (double held : qAsConst(m_wholePaintingScales))
                 scale = std::max(scale, held);
         } else {
-            const QPointF corners[4] = { mapToItem(view, QPointF(0, 0)),
-                                         mapToItem(view, QPointF(w, 0)),
-                                         mapToItem(view, QPointF(w, h)),
-                                         mapToItem(view, QPointF(0, h)) };
-            const double s = std::max(QLineF(corners[0], corners[1]).length() / w,
-                                      QLineF(corners[1], corners[2]).length() / h);
-            QPolygonF quad;
-            for (const QPointF &corner : corners)
-                quad << corner;
-            const QPolygonF visible =
-                quad.intersected(QPolygonF(QRectF(0, 0, view->width(), view->height())));
-            if (std::isfinite(s) && s > 0 && !visible.boundingRect().isEmpty()) {
-                QPolygonF local;
-                for (const QPointF &point : visible)
-                    local << view->mapToItem(this, point);
-                const QRectF bounds = local.boundingRect();
-                // Whole units, so neighbouring frames meet without seams.
-                const double left = std::max(0.0, std::floor(bounds.left()));
-                const double top = std::max(0.0, std::floor(bounds.top()));
-                const double right = std::min(w, std::ceil(bounds.right()));
-                const double bottom = std::min(h, std::ceil(bounds.bottom()));
-                if (right > left && bottom > top) {
-                    box = QRectF(left, top, right - left, bottom - top);
-                    scale = s;
-                }
-            }
+            zVisiblePaintBox(this, view, box, scale);
         }
     }
 

@@ -25,6 +25,12 @@ class ZMapStage;
 // page view shows, at the view's resolution. The decoration owns the grids in its list and
 // deletes them when it is destroyed; a grid taken out without deletion belongs to whoever
 // took it. Every listed grid's style change repaints the decoration.
+// The part of item that view shows, in whole units of item, and the scale at which view shows
+// it: what a painter of item renders to match the view. False, leaving box and scale as they
+// are, when view shows none of it.
+ZEKRACORE_EXPORT bool zVisiblePaintBox(const QQuickItem *item, const QQuickItem *view, QRectF &box,
+                                       double &scale);
+
 class ZEKRACORE_EXPORT ZMapDecoration : public QQuickItem
 {
     Q_OBJECT

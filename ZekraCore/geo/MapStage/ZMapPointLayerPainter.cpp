@@ -1,5 +1,6 @@
 #include "geo/MapStage/ZMapPointLayerPainter.h"
 
+#include "geo/MapStage/ZMapDecoration.h"
 #include "geo/MapStage/ZMapPointLayer.h"
 #include "view/ZExplorer.h"
 
@@ -67,34 +68,8 @@ void ZMapPointLayerPainter::fit()
     QRectF box(0, 0, std::max(1.0, w), std::max(1.0, h));
     double scale = 1.0;
     ZExplorer *view = existingExplorer();
-    if (!m_whole && w > 0 && h > 0 && view && window() && view->window() == window()) {
-        const QPointF corners[4] = { m_layer->mapToItem(view, QPointF(0, 0)),
-                                     m_layer->mapToItem(view, QPointF(w, 0)),
-                                     m_layer->mapToItem(view, QPointF(w, h)),
-                                     m_layer->mapToItem(view, QPointF(0, h)) };
-        const double s = std::max(QLineF(corners[0], corners[1]).length() / w,
-                                  QLineF(corners[1], corners[2]).length() / h);
-        QPolygonF quad;
-        for (const QPointF &corner : corners)
-            quad << corner;
-        const QPolygonF visible =
-            quad.intersected(QPolygonF(QRectF(0, 0, view->width(), view->height())));
-        if (std::isfinite(s) && s > 0 && !visible.boundingRect().isEmpty()) {
-            QPolygonF local;
-            for (const QPointF &point : visible)
-                local << view->mapToItem(m_layer, point);
-            const QRectF bounds = local.boundingRect();
-            // Whole units, so neighbouring frames meet without seams.
-            const double left = std::max(0.0, std::floor(bounds.left()));
-            const double top = std::max(0.0, std::floor(bounds.top()));
-            const double right = std::min(w, std::ceil(bounds.right()));
-            const double bottom = std::min(h, std::ceil(bounds.bottom()));
-            if (right > left && bottom > top) {
-                box = QRectF(left, top, right - left, bottom - top);
-                scale = s;
-            }
-        }
-    }
+    if (!m_whole && w > 0 && h > 0 && view && window() && view->window() == window())
+        zVisiblePaintBox(m_layer, view, box, scale);
     // The item's size is the texture's: the box at the scale, drawn back at 1 / scale.
     const bool moved =
         scale != m_scale || box.topLeft() != position() || box.size() * scale != size();
