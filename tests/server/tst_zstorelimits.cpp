@@ -313,9 +313,6 @@ private slots:
                  QStringLiteral("s000014"));
     }
 
-    // After registrations, a code and a password reset, neither the database nor its log
-    // holds a token or code of the mails; the request log keeps no digest of a malformed
-    // password path.
     // Whether stored holds value as a value of its own: not inside a longer run of digits or
     // hex digits, nor as the fraction of a time (PostgreSQL's rows as text carry microseconds,
     // six digits after a point, which a six-digit code can equal by chance).
@@ -332,26 +329,45 @@ private slots:
         return false;
     }
 
+    // After registrations, a code and a password reset, neither the database nor its log
+    // holds a token or code of the mails; the request log keeps no digest of a malformed
+    // password path.
     void noSecretsAtRest()
     {
-        QVERIFY(m_server.addAccount("secretive"));
-        QCOMPARE(m_server.request("PUT", "/api/v1/user/password", "email=secretive%40example.org")
+        // A server of its own, whose stored bytes hold only what these requests store: a code
+        // is six random digits, and on the shared server it could equal a number another check
+        // stored (the colour "#123456" of keptListsFollowChanges) and be found as if kept.
+        ZStoreServerFixture server;
+        QVERIFY(server.start());
+        // Nor does it hold a six-digit number of its own before the first code is made, so a
+        // code found later was stored by these requests.
+        const QByteArray empty = server.storedBytes();
+        QVERIFY(!empty.isEmpty());
+        static const QRegularExpression sixDigits(QStringLiteral("[0-9]{6}"));
+        auto number = sixDigits.globalMatch(QString::fromLatin1(empty.constData(), empty.size()));
+        while (number.hasNext()) {
+            const QByteArray value = number.next().captured().toLatin1();
+            QVERIFY2(!holdsValue(empty, value), value.constData());
+        }
+
+        QVERIFY(server.addAccount("secretive"));
+        QCOMPARE(server.request("PUT", "/api/v1/user/password", "email=secretive%40example.org")
                      .statusCode,
                  QStringLiteral("s000018"));
         QCOMPARE(
-            m_server.request("PUT", "/api/v1/user/phone/signup-verification", "phone=13900000088")
+            server.request("PUT", "/api/v1/user/phone/signup-verification", "phone=13900000088")
                 .statusCode,
             QStringLiteral("s000025"));
         QStringList secrets;
         static const QRegularExpression secret(
             QStringLiteral("(?<![0-9a-f])([0-9a-f]{64}|[0-9]{6})(?![0-9a-f])"));
-        for (const QVariantMap &message : m_server.outbox()) {
+        for (const QVariantMap &message : server.outbox()) {
             auto it = secret.globalMatch(message.value(QStringLiteral("body")).toString());
             while (it.hasNext())
                 secrets.append(it.next().captured(1));
         }
-        QVERIFY(secrets.size() >= 3);
-        const QByteArray stored = m_server.storedBytes();
+        QCOMPARE(secrets.size(), 3);
+        const QByteArray stored = server.storedBytes();
         QVERIFY(!stored.isEmpty());
         for (const QString &value : qAsConst(secrets)) {
             const int at = stored.indexOf(value.toLatin1());
@@ -365,14 +381,15 @@ private slots:
 
         const QByteArray first = ZStoreServerFixture::digestOf("old");
         const QByteArray second = ZStoreServerFixture::digestOf("new");
-        QCOMPARE(m_server.request("PUT", "/api/v1/user/password/" + first + '/' + second + "%zz")
+        QCOMPARE(server.request("PUT", "/api/v1/user/password/" + first + '/' + second + "%zz")
                      .httpStatus,
                  400);
-        QFile log(m_server.requestLogPath());
+        QFile log(server.requestLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QByteArray lines = log.readAll();
         QVERIFY(!lines.contains(first));
         QVERIFY(!lines.contains(second));
+        QCOMPARE(server.stop(), 0);
     }
 
     // A registration whose activation mail cannot be written is not made, and says so.
