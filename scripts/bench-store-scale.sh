@@ -3,7 +3,10 @@
 # loopback only, it measures the single server process on its SQLite file (directly, as
 # bench-store-server.sh does, and through nginx), then nginx with the shipped site in front of
 # 1, 2 and 4 server processes on one database, and prints for each:
-#   - catalogue requests per second (and p50/p99) at 200 connections (bench-store-load.cpp),
+#   - catalogue requests per second (and p50/p99) at 200 connections (bench-store-load.cpp);
+#     through nginx also nginx's own count and times of the requests (p50/p99 of the whole
+#     request and of the server process's part), from an access log with the shipped site's
+#     buffering,
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
@@ -131,6 +134,11 @@ stop_nginx() {
         nginx_pid=""
     fi
 }
+# The site writes its access log at most a second late: waits until the lines of the requests
+# so far are in the file.
+settle_nginx_log() {
+    sleep 1.5 # the site's flush time and a margin
+}
 ref_pid=""
 stop_reference() {
     if [ -n "$ref_pid" ]; then
@@ -219,7 +227,7 @@ start_nginx() {
         -e "s#rate=[0-9]*r/s#rate=1000000r/s#" \
         -e "s#burst=[0-9]*#burst=100000#" \
         -e "s#limit_conn zekra_store_connections [0-9]*#limit_conn zekra_store_connections 60000#" \
-        -e "s#/var/log/nginx/zekra-store.access.log#$work/nginx/access.log#" \
+        -e "s#/var/log/nginx/zekra-store.access.log zekra_store#$work/nginx/access.log zekra_store_bench#" \
         "$here/server/deploy/zekra-store.nginx.conf" >"$work/nginx/site.conf"
     # nginx must send the load to the started processes alone: a shipped port left in the
     # upstream would take its turn of the requests, refused or answered by whatever else
@@ -243,6 +251,9 @@ error_log $work/nginx/error.log;
 events { worker_connections 8192; }
 http {
     access_log off;
+    # The shipped site's lines with nginx's own times: the whole request, and the part the
+    # server process took from the request's sending to its reply's end.
+    log_format zekra_store_bench '\$status \$request_time \$upstream_response_time';
     client_body_temp_path $work/nginx/body;
     proxy_temp_path $work/nginx/proxy;
     fastcgi_temp_path $work/nginx/fastcgi;
@@ -309,16 +320,33 @@ measure() {
     local backends_before=0
     [ -n "$pg_pid" ] && backends_before=$(pgrep -c -P "$pg_pid" || true)
     local TIMEFORMAT="%U %S"
-    [ -n "$nginx_pid" ] && : >"$work/nginx/access.log"
+    if [ -n "$nginx_pid" ]; then
+        settle_nginx_log
+        : >"$work/nginx/access.log"
+    fi
     { time "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$port" 200 \
         "$seconds" "${paths[@]}" |
         sed 's/^/catalogue: /' >"$work/load.out"; } 2>"$work/load.cpu"
     cat "$work/load.out"
     # nginx's own count of the run's requests and of those it did not answer 200 (499: the
-    # load generator gave up waiting), which tells a slow upstream from a slow client.
-    [ -n "$nginx_pid" ] && awk -F'" ' '{ split($2, f, " "); n++; if (f[1] != "200") bad++ }
-        END { printf "nginx: %d requests logged, %d not answered 200\n", n, bad }' \
-        "$work/nginx/access.log"
+    # load generator gave up waiting), which tells a slow upstream from a slow client; and its
+    # times (milliseconds, p50 and p99): the whole request against the server process's part,
+    # which tells time spent in the server from time spent waiting in nginx or the machine.
+    if [ -n "$nginx_pid" ]; then
+        settle_nginx_log
+        awk '{ n++; if ($1 != "200") bad++ }
+            END { printf "nginx: %d requests logged, %d not answered 200\n", n, bad }' \
+            "$work/nginx/access.log"
+        for column in 2 3; do
+            awk -v c="$column" '$c ~ /^[0-9.]+$/ { print $c * 1000 }' "$work/nginx/access.log" |
+                sort -n | awk -v c="$column" '{ v[NR] = $1 } END {
+                    if (NR == 0) exit
+                    printf "nginx: %s p50 %.0f ms, p99 %.0f ms\n",
+                        c == 2 ? "request time" : "server process time",
+                        v[int(NR * 0.5) + (NR * 0.5 > int(NR * 0.5))],
+                        v[int(NR * 0.99) + (NR * 0.99 > int(NR * 0.99))] }'
+        done
+    fi
     # Where the machine's time went during the catalogue run: the load generator competes with
     # the server, nginx and PostgreSQL for the same cores.
     echo "catalogue CPU seconds in ${seconds} s:" \
@@ -329,10 +357,13 @@ measure() {
         "load average $(cut -d' ' -f1-3 /proc/loadavg)"
     [ -n "$pg_pid" ] && echo "postgresql processes: $backends_before before the catalogue run," \
         "$(pgrep -c -P "$pg_pid" || true) after"
-    # The CPU each request cost the server processes, which a busy machine changes far less
-    # than the rate; the reference prints the same for nginx.
+    # The CPU each request cost the server processes (and nginx in front of them), which a busy
+    # machine changes far less than the rate; the reference prints the same for nginx.
     [ "$paged_list" -eq 1 ] && per_request "catalogue" \
         "$(awk -v a="$(cpu_seconds "${pids[@]}")" -v b="$before_servers" 'BEGIN { print a - b }')" \
+        "$work/load.out"
+    [ "$paged_list" -eq 1 ] && [ -n "$nginx_pid" ] && per_request "nginx in front" \
+        "$(awk -v a="$(cpu_seconds "$nginx_pid")" -v b="$before_nginx" 'BEGIN { print a - b }')" \
         "$work/load.out"
     [ "$paged_list" -eq 1 ] && reference "$port"
     [ "$catalogue_only" -eq 1 ] && return 0

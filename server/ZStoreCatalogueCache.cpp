@@ -4,16 +4,34 @@
 #include "ZStoreRequest.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 ZStoreCatalogueCache::ZStoreCatalogueCache(const QString &databasePath, int sharedChangeMs)
-    : m_databasePath(QFile::encodeName(databasePath)),
-      m_logPath(QFile::encodeName(databasePath + QStringLiteral("-wal"))),
+    : m_folderPath(QFile::encodeName(QFileInfo(databasePath).absolutePath())),
+      m_fileNames { QFile::encodeName(QFileInfo(databasePath).fileName()),
+                    QFile::encodeName(QFileInfo(databasePath).fileName() +
+                                      QStringLiteral("-wal")) },
       m_sharedChangeInterval(std::max(0, sharedChangeMs))
 { }
+
+ZStoreCatalogueCache::~ZStoreCatalogueCache()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sharedMutex);
+        m_refreshStopping = true;
+    }
+    m_refreshWanted.notify_one();
+    if (m_refresher.joinable())
+        m_refresher.join();
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
 
 bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
 {
@@ -38,18 +56,60 @@ bool ZStoreCatalogueCache::cacheable(const ZStoreRequest &request)
     return lists.contains(request.segments.mid(3));
 }
 
+bool ZStoreCatalogueCache::sharedFreshLocked(std::chrono::steady_clock::time_point now) const
+{
+    return !m_sharedStamp.isEmpty() && m_sharedChangeInterval.count() > 0 &&
+        now - m_sharedRead < m_sharedChangeInterval;
+}
+
+QByteArray ZStoreCatalogueCache::askDatabaseLocked()
+{
+    // The interval counts from the question, so a slow answer is not taken for newer than it
+    // is.
+    const auto asked = std::chrono::steady_clock::now();
+    const QByteArray stamp = ZStoreDatabase::changeStamp();
+    std::lock_guard<std::mutex> lock(m_sharedMutex);
+    m_sharedStamp = stamp;
+    m_sharedRead = asked;
+    return stamp;
+}
+
 QByteArray ZStoreCatalogueCache::sharedStamp()
 {
-    std::lock_guard<std::mutex> lock(m_sharedMutex);
-    const auto now = std::chrono::steady_clock::now();
-    if (m_sharedStamp.isEmpty() || m_sharedChangeInterval.count() == 0 ||
-        now - m_sharedRead >= m_sharedChangeInterval) {
-        m_sharedStamp = ZStoreDatabase::changeStamp();
-        // The interval counts from the question, so a slow answer is not taken for newer than
-        // it is.
-        m_sharedRead = now;
+    // One thread asks the database at a time; the others wait for its answer and use it.
+    std::lock_guard<std::mutex> asking(m_askMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_sharedMutex);
+        if (sharedFreshLocked(std::chrono::steady_clock::now()))
+            return m_sharedStamp;
     }
-    return m_sharedStamp;
+    return askDatabaseLocked();
+}
+
+void ZStoreCatalogueCache::refreshLoop()
+{
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m_sharedMutex);
+            m_refreshWanted.wait(lock, [this] { return m_refreshStopping || m_refreshAsked; });
+            if (m_refreshStopping)
+                return;
+        }
+        {
+            std::lock_guard<std::mutex> asking(m_askMutex);
+            bool due;
+            {
+                // A worker may have asked meanwhile.
+                std::lock_guard<std::mutex> lock(m_sharedMutex);
+                const auto now = std::chrono::steady_clock::now();
+                due = !sharedFreshLocked(now) || now - m_sharedRead >= m_sharedChangeInterval / 2;
+            }
+            if (due)
+                askDatabaseLocked();
+        }
+        std::lock_guard<std::mutex> lock(m_sharedMutex);
+        m_refreshAsked = false;
+    }
 }
 
 QByteArray ZStoreCatalogueCache::currentStamp()
@@ -64,16 +124,40 @@ QByteArray ZStoreCatalogueCache::currentStamp()
             return QByteArray();
         return shared + '/' + QByteArray::number(commits);
     }
-    QByteArray text;
-    for (const QByteArray &path : { m_databasePath, m_logPath }) {
-        struct stat status;
-        if (::stat(path.constData(), &status) != 0)
-            return QByteArray();
-        text += QByteArray::number(qint64(status.st_ino)) + ':' +
-            QByteArray::number(qint64(status.st_size)) + ':' +
-            QByteArray::number(qint64(status.st_mtim.tv_sec)) + '.' +
-            QByteArray::number(qint64(status.st_mtim.tv_nsec)) + ';';
+    return filesStamp();
+}
+
+QByteArray ZStoreCatalogueCache::filesStamp()
+{
+    int folder;
+    {
+        std::lock_guard<std::mutex> lock(m_filesMutex);
+        if (m_folderFd < 0)
+            m_folderFd = ::open(m_folderPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder = m_folderFd;
     }
+    if (folder < 0)
+        return QByteArray();
+    // The folder stays open while the cache lives, so its descriptor is read without the lock.
+    FileState states[2];
+    for (int i = 0; i < 2; ++i) {
+        struct stat status;
+        if (::fstatat(folder, m_fileNames[i].constData(), &status, 0) != 0)
+            return QByteArray();
+        states[i] = FileState { qint64(status.st_ino), qint64(status.st_size),
+                                qint64(status.st_mtim.tv_sec), qint64(status.st_mtim.tv_nsec) };
+    }
+    std::lock_guard<std::mutex> lock(m_filesMutex);
+    if (!m_lastFilesStamp.isEmpty() && states[0] == m_lastStates[0] && states[1] == m_lastStates[1])
+        return m_lastFilesStamp;
+    QByteArray text;
+    for (int i = 0; i < 2; ++i) {
+        text += QByteArray::number(states[i].inode) + ':' + QByteArray::number(states[i].size) +
+            ':' + QByteArray::number(states[i].seconds) + '.' +
+            QByteArray::number(states[i].nanoseconds) + ';';
+        m_lastStates[i] = states[i];
+    }
+    m_lastFilesStamp = text;
     return text;
 }
 
@@ -83,12 +167,27 @@ QByteArray ZStoreCatalogueCache::stampAtOnce()
         return currentStamp();
     const quint64 commits = ZStoreDatabase::commitCount();
     QByteArray shared;
+    bool ask = false;
     {
+        // Held only while the stamp is read or replaced, never while the database is asked.
         std::lock_guard<std::mutex> lock(m_sharedMutex);
-        if (m_sharedStamp.isEmpty() || m_sharedChangeInterval.count() == 0 ||
-            std::chrono::steady_clock::now() - m_sharedRead >= m_sharedChangeInterval)
+        const auto now = std::chrono::steady_clock::now();
+        if (!sharedFreshLocked(now))
             return QByteArray();
         shared = m_sharedStamp;
+        // Past half its interval the stamp is read again in the background, so a new one is
+        // there before this one runs out and the lists keep going out from here meanwhile.
+        if (!m_refreshAsked && !m_refreshStopping &&
+            now - m_sharedRead >= m_sharedChangeInterval / 2) {
+            m_refreshAsked = true;
+            ask = true;
+        }
+    }
+    if (ask) {
+        std::call_once(m_refresherStarted, [this] {
+            m_refresher = std::thread(&ZStoreCatalogueCache::refreshLoop, this);
+        });
+        m_refreshWanted.notify_one();
     }
     return shared + '/' + QByteArray::number(commits);
 }

@@ -7,9 +7,11 @@
 #include <QString>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class ZStoreRequest;
 
@@ -20,7 +22,8 @@ class ZStoreRequest;
 //
 // On SQLite a change is seen by the database files' change times and sizes (the write-ahead
 // log grows or is rewritten on every commit, also by another process), read on every request:
-// a few system calls.
+// two system calls, which look the files up by name in their folder (opened once) rather
+// than along their whole path.
 //
 // On PostgreSQL the stamp has two parts. This process's own commits are counted
 // (ZStoreDatabase::commitCount), so a list is built again at once after a write of this
@@ -30,6 +33,9 @@ class ZStoreRequest;
 // at most once per shared-change interval by one worker of the process, and the other workers
 // use the value read last. Another process's write therefore shows in this process's lists
 // within that interval (plus one round trip); an interval of 0 reads it before every list.
+// While lists are asked for, a thread of the cache reads it again once half the interval has
+// passed, so the kept lists go on going out at once instead of all waiting for the database
+// each time the stamp runs out; nothing is asked of the database while no list is.
 // Asking the database on every request made every cached list queue on it, and more server
 // processes made the store slower instead of faster.
 class ZStoreCatalogueCache
@@ -37,6 +43,9 @@ class ZStoreCatalogueCache
 public:
     // sharedChangeMs: the interval above (PostgreSQL only; ZStoreConfig::sharedChangeMs).
     ZStoreCatalogueCache(const QString &databasePath, int sharedChangeMs);
+    ~ZStoreCatalogueCache();
+    ZStoreCatalogueCache(const ZStoreCatalogueCache &) = delete;
+    ZStoreCatalogueCache &operator=(const ZStoreCatalogueCache &) = delete;
 
     // The kept reply for the request, when it is one of the lists and the database did not
     // change since. stamp receives the database's state, read before the lookup: a reply
@@ -77,15 +86,51 @@ private:
     QByteArray stampAtOnce();
     // The database's change stamp, read again once the interval has passed since the last read.
     QByteArray sharedStamp();
+    // Whether the shared stamp may still be used; under m_sharedMutex.
+    bool sharedFreshLocked(std::chrono::steady_clock::time_point now) const;
+    // Reads the shared stamp from the database and keeps it; under m_askMutex.
+    QByteArray askDatabaseLocked();
+    // The background reading of the shared stamp, asked for by stampAtOnce().
+    void refreshLoop();
 
-    QByteArray m_databasePath;
-    QByteArray m_logPath;
+    // The SQLite files' stamp: their identities, sizes and change times.
+    QByteArray filesStamp();
+
+    // The SQLite files' folder, opened on first use, and their names in it.
+    QByteArray m_folderPath;
+    QByteArray m_fileNames[2];
+    // What filesStamp() read last and the text it made of it, given again while the files
+    // stay as they were.
+    struct FileState
+    {
+        qint64 inode = -1;
+        qint64 size = -1;
+        qint64 seconds = -1;
+        qint64 nanoseconds = -1;
+        bool operator==(const FileState &other) const
+        {
+            return inode == other.inode && size == other.size && seconds == other.seconds &&
+                nanoseconds == other.nanoseconds;
+        }
+    };
+    std::mutex m_filesMutex;
+    int m_folderFd = -1;
+    FileState m_lastStates[2];
+    QByteArray m_lastFilesStamp;
     std::mutex m_mutex;
     QHash<QByteArray, Entry> m_entries;
     const std::chrono::milliseconds m_sharedChangeInterval;
-    // The last change stamp read from the database and when it was read; the lock is held while
-    // it is read, so one worker asks and the others wait for its answer.
+    // Held while the database is asked for its change stamp, so one thread asks and the others
+    // wait for its answer.
+    std::mutex m_askMutex;
+    // The last change stamp read from the database and when it was read, and the background
+    // reading's state.
     std::mutex m_sharedMutex;
+    std::condition_variable m_refreshWanted;
+    bool m_refreshAsked = false;
+    bool m_refreshStopping = false;
+    std::once_flag m_refresherStarted;
+    std::thread m_refresher;
     QByteArray m_sharedStamp;
     std::chrono::steady_clock::time_point m_sharedRead;
 };

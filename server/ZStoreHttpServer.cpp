@@ -138,8 +138,9 @@ const char *reason(int status)
 class RequestStream : public httplib::Stream
 {
 public:
-    RequestStream(int fd, const std::string &input, int spoolFd)
-        : m_fd(fd), m_input(input), m_spoolFd(spoolFd)
+    RequestStream(int fd, const std::string &input, int spoolFd, const std::string &peer,
+                  int peerPort)
+        : m_fd(fd), m_input(input), m_spoolFd(spoolFd), m_peer(peer), m_peerPort(peerPort)
     { }
 
     bool is_readable() const override { return true; }
@@ -171,7 +172,8 @@ public:
 
     void get_remote_ip_and_port(std::string &ip, int &port) const override
     {
-        peerAddress(m_fd, ip, port);
+        ip = m_peer;
+        port = m_peerPort;
     }
     void get_local_ip_and_port(std::string &ip, int &port) const override
     {
@@ -191,6 +193,8 @@ private:
     const std::string &m_input;
     size_t m_offset = 0;
     int m_spoolFd;
+    const std::string &m_peer;
+    int m_peerPort;
     std::string m_output;
 };
 } // namespace
@@ -208,6 +212,10 @@ struct ZStoreHttpServer::Connection
     bool fresh = false;
     // The address this request counts against for the shares per address.
     std::string client;
+    // The peer's address and port, read once when the connection was accepted: they stay the
+    // same for all its requests.
+    std::string peer;
+    int peerPort = 0;
 
     // The head as read, and the body bytes that came with it.
     std::string head;
@@ -257,9 +265,13 @@ struct ZStoreHttpServer::Connection
         const int keptFd = fd;
         const size_t keptServed = served;
         std::string pending = std::move(leftover);
+        std::string keptPeer = std::move(peer);
+        const int keptPeerPort = peerPort;
         *this = Connection();
         fd = keptFd;
         served = keptServed;
+        peer = std::move(keptPeer);
+        peerPort = keptPeerPort;
         head = std::move(pending);
         idle = head.empty();
         deadline = Clock::now() +
@@ -271,6 +283,8 @@ struct ZStoreHttpServer::Job
 {
     int fd = -1;
     std::string client;
+    std::string peer;
+    int peerPort = 0;
     std::string input;
     int spoolFd = -1;
     size_t memoryBytes = 0;
@@ -566,9 +580,8 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
     connection->fd = sock;
     connection->fresh = true;
     connection->deadline = Clock::now() + std::chrono::seconds(m_limits.requestSeconds);
-    std::string peer;
-    int peerPort = 0;
-    peerAddress(sock, peer, peerPort);
+    peerAddress(sock, connection->peer, connection->peerPort);
+    const std::string &peer = connection->peer;
     const bool counted = !(isProxy && isProxy(peer));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -600,6 +613,8 @@ bool ZStoreHttpServer::process_and_close_socket(socket_t sock)
                    '\n') <= m_limits.maxHeaderLines + 1) {
         Connection probe;
         probe.fd = sock;
+        probe.peer = connection->peer;
+        probe.peerPort = connection->peerPort;
         probe.head = connection->head;
         std::string rest;
         unsigned long long declaredLength = 0;
@@ -916,7 +931,8 @@ int ZStoreHttpServer::parseHead(Connection &connection, std::string *rest,
     connection.head.shrink_to_fit();
 
     httplib::Request &request = connection.request;
-    peerAddress(connection.fd, request.remote_addr, request.remote_port);
+    request.remote_addr = connection.peer;
+    request.remote_port = connection.peerPort;
     std::vector<std::string> lengths;
     std::vector<std::string> encodings;
     bool closeAsked = false;
@@ -1284,6 +1300,8 @@ ZStoreHttpServer::Job ZStoreHttpServer::makeJob(Connection &connection)
     Job job;
     job.fd = connection.fd;
     job.client = connection.client;
+    job.peer = connection.peer;
+    job.peerPort = connection.peerPort;
     job.skipped = connection.skipped;
     // A body that was not read leaves no telling where the next request would begin.
     job.keepAlive = connection.keepAlive && !connection.skipped;
@@ -1591,7 +1609,7 @@ void ZStoreHttpServer::serve(Job &job)
 {
     auto reply = std::make_unique<Connection>();
     {
-        RequestStream stream(job.fd, job.input, job.spoolFd);
+        RequestStream stream(job.fd, job.input, job.spoolFd, job.peer, job.peerPort);
         t_deferredFile = DeferredFile();
         bool closed = true;
         process_request(stream, !job.keepAlive, closed, [](httplib::Request &) {});
@@ -1607,6 +1625,8 @@ void ZStoreHttpServer::serve(Job &job)
             reply->out.insert(statusEnd + 2, "Connection: keep-alive\r\n");
     }
     reply->served = job.served;
+    reply->peer = std::move(job.peer);
+    reply->peerPort = job.peerPort;
     reply->leftover = std::move(job.leftover);
     job.input.clear();
     job.input.shrink_to_fit();

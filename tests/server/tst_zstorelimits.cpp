@@ -233,6 +233,26 @@ private slots:
                 m_server.addCategory(title, QStringLiteral("use"), QStringLiteral("#123456"), {}));
             QVERIFY(titles().contains(title));
         }
+
+        // On a connection kept open the third request on gets the list's bytes as kept, sent
+        // without a worker; a change shows there at once too.
+        const int fd = ZTestSockets::connectTo(m_server.port());
+        QVERIFY(fd >= 0);
+        const auto keptList = [fd] {
+            if (!ZTestSockets::sendAll(
+                    fd, "GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
+                return QByteArray();
+            return ZTestSockets::readReply(fd, scaledDeadline(10000));
+        };
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray reply = keptList();
+            QVERIFY2(reply.startsWith("HTTP/1.1 200"), reply.left(64).constData());
+            QVERIFY(reply.contains("Kept B") && !reply.contains("Kept C"));
+        }
+        QVERIFY(m_server.addCategory(QStringLiteral("Kept C"), QStringLiteral("use"),
+                                     QStringLiteral("#123456"), {}));
+        QVERIFY(keptList().contains("Kept C"));
+        ::close(fd);
     }
 
     // Fifty users logging in at once all get in: the key derivation runs outside the write

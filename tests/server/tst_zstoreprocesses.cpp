@@ -1,13 +1,15 @@
 // Two store server processes on one PostgreSQL database serve one store: racing registrations of
 // one name give one account, a payment confirmed on both is credited once, a login made on one
 // is valid on the other, failed logins count on both, a list the other process keeps is built
-// again after a write, and a process killed in the middle of requests loses none it answered.
-// Runs in the tests' registration on PostgreSQL only.
+// again after a write (also one it sends on a kept connection), and a process killed in the middle
+// of requests loses none it answered. Runs in the tests' registration on PostgreSQL only.
 #include "ZStoreServerFixture.h"
+#include "ZTestSockets.h"
 #include "ZTestWaits.h"
 #include "ZekraTestMain.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 // How often the processes ask the database for others' changes: the deployed default.
@@ -199,6 +203,44 @@ private slots:
             m_second.execute(QStringLiteral("UPDATE packages SET state = 0 WHERE id = ?"), { id }));
         QTRY_VERIFY_WITH_TIMEOUT(!m_first.request("GET", tags).body.contains("tag-from-elsewhere"),
                                  scaledDeadline(10000));
+    }
+
+    // On a connection kept open, asked every few milliseconds, the first process sends the
+    // list from its kept bytes while it reads the database's change stamp again in the
+    // background; a write of the other process still shows within the interval.
+    void keptConnectionFollowsOtherWriters()
+    {
+        // The list on a kept connection, opened again after the request that the server
+        // closes it with (a connection carries a bounded number of requests).
+        int fd = -1;
+        const auto keptList = [&] {
+            if (fd < 0)
+                fd = ZTestSockets::connectTo(m_first.port());
+            QByteArray reply;
+            if (fd >= 0 &&
+                ZTestSockets::sendAll(
+                    fd, "GET /api/v1/store/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
+                reply = ZTestSockets::readReply(fd, scaledDeadline(10000));
+            if (reply.isEmpty() || reply.toLower().contains("\r\nconnection: close\r\n")) {
+                ::close(fd);
+                fd = -1;
+            }
+            return reply;
+        };
+        // Several intervals of requests, so the stamp is renewed in the background meanwhile.
+        QElapsedTimer asking;
+        asking.start();
+        while (asking.elapsed() < 5 * kSharedChangeMs) {
+            const QByteArray reply = keptList();
+            QVERIFY2(reply.startsWith("HTTP/1.1 200"), reply.left(64).constData());
+            QVERIFY(!reply.contains("Seen on a kept connection"));
+        }
+        QVERIFY(m_second.addCategory(QStringLiteral("Seen on a kept connection"),
+                                     QStringLiteral("use"), QStringLiteral("#778899"), {}));
+        QVERIFY(QTest::qWaitFor([&] { return keptList().contains("Seen on a kept connection"); },
+                                scaledDeadline(10000)));
+        if (fd >= 0)
+            ::close(fd);
     }
 
     // Registrations stream into the first process while it is killed: every one it
