@@ -244,10 +244,11 @@ QUrl mainWindowUrl()
 // Once the main window has shown its first frame, what waited for it runs: first the shell's
 // own work (the welcome dialog, the next thing the user sees), then, once the windows that
 // work opened have drawn too, the held-back parts of the interface and the core's deferred
-// start-up work. The shell's preparation (making the welcome dialog without showing it) runs
-// while the first frame is drawn: once the render thread has taken the window's scene, the GUI
-// thread only waits for that frame. Everything runs at once without a Qt Quick window, which
-// never draws a frame.
+// start-up work. The shell's preparation (making the welcome dialog without showing it) is
+// queued once the render thread has taken the first frame's scene. The render loop keeps the
+// GUI thread waiting until a newly exposed window's first frame has been swapped, so the
+// preparation runs right after that frame, just ahead of the shell's work, not beside the
+// drawing. Everything runs at once without a Qt Quick window, which never draws a frame.
 void afterFirstFrame(QQuickWindow *window, const std::function<void()> &shellPreparation,
                      const std::function<void()> &shellWork, StartupReport *report)
 {

@@ -17,13 +17,20 @@
 #   them for reference. A start is timed from before the process is made to its window's first
 #   frame, which the programs report when ZEKRA_FIRST_FRAME_REPORT is set. All programs always
 #   see the same kind of user folder: the software renderer's shader cache lives there, and a
-#   warm cache for one program only would measure the cache, not the program;
+#   warm cache for one program only would measure the cache, not the program. Beside each
+#   median, the median CPU time (user and kernel, all threads) of each program's whole run,
+#   start to end, which a loaded machine disturbs less than the wall clock;
+# - with BENCH_BEFORE_DIR naming the programs of an earlier build, its ZekraApp too, timed in
+#   the same rounds beside this build's (with a user folder of its own; the two take turns at
+#   going first), and the median of the rounds' ratios of this build to that one: a change
+#   measured before and after under the same load;
 # - the container program doing nothing ("--help"), median of RUNS starts, against 50 ms.
 # Printed, never checked: the figures depend on the machine and on what else runs on it, so the
 # load average is printed before and after.
 # Usage: scripts/bench-startup.sh [RUNS]   (default 7; BENCH_BUILD_DIR overrides build-bench,
 #        BENCH_JOBS the build jobs, all cores by default; BENCH_BIN_DIR times the programs in
-#        that folder as they are, building nothing, for example a copy of an earlier build)
+#        that folder as they are, building nothing, for example a copy of an earlier build;
+#        BENCH_BEFORE_DIR adds the ZekraApp of that folder, as described above)
 set -euo pipefail
 case "${1:-}" in --help | -h) sed -n '2,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p;}' "$0"; exit 0 ;; esac
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,6 +52,15 @@ else
     bin="$build/bin"
 fi
 
+before_dir=""
+if [ -n "${BENCH_BEFORE_DIR:-}" ]; then
+    before_dir=$(cd "$BENCH_BEFORE_DIR" && pwd)
+    if [ ! -x "$before_dir/ZekraApp" ]; then
+        echo "bench-startup: no ZekraApp in $before_dir" >&2
+        exit 1
+    fi
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 trap 'exit 130' INT
@@ -52,16 +68,16 @@ trap 'exit 143' TERM
 
 echo "machine: $(nproc) cores; $(uptime)"
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-    python3 - "$bin" "$work" "$runs" << 'PYTHON'
-import os, shutil, statistics, subprocess, sys, time
+    python3 - "$bin" "$work" "$runs" "$before_dir" << 'PYTHON'
+import os, resource, shutil, statistics, subprocess, sys, time
 
-bin_dir, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+bin_dir, work, runs, before_dir = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 
 
-def environment(program, fresh):
+def environment(name, fresh):
     """The environment of one start: the program's own user folders, made anew when fresh."""
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8", ZEKRA_FIRST_FRAME_REPORT="1")
-    user = os.path.join(work, "user-" + os.path.basename(program))
+    user = os.path.join(work, "user-" + name)
     if fresh:
         shutil.rmtree(user, ignore_errors=True)
     for name in ("home", "tmp", "config", "data", "cache", "runtime"):
@@ -73,11 +89,18 @@ def environment(program, fresh):
     return env
 
 
-def first_window(program, fresh, arguments=()):
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def first_window(program, fresh, arguments=(), name=None):
     """Seconds from before the process is made to its window's first frame and to its window
-    being complete (the same for a program that reports no completion)."""
-    env = environment(program + "".join(arguments), fresh)
+    being complete (the same for a program that reports no completion), and the CPU seconds of
+    the whole run."""
+    env = environment(name or os.path.basename(program) + "".join(arguments), fresh)
     log = open(os.path.join(work, "program.log"), "wb")
+    cpu_before = cpu_of_children()
     started = time.monotonic()
     process = subprocess.Popen([program, *arguments], env=env, stdout=subprocess.PIPE,
                                stderr=log)
@@ -93,7 +116,8 @@ def first_window(program, fresh, arguments=()):
             if line.startswith(name):
                 stamps[name.strip()] = float(line[len(name):]) - started
     if "first frame" in stamps:
-        return stamps["first frame"], stamps.get("window complete", stamps["first frame"])
+        return (stamps["first frame"], stamps.get("window complete", stamps["first frame"]),
+                cpu_of_children() - cpu_before)
     log.close()
     with open(os.path.join(work, "program.log"), errors="replace") as text:
         sys.stderr.write(text.read()[-4000:])
@@ -114,38 +138,60 @@ def ratio_line(name, seconds, floor_s, target):
 
 
 app = os.path.join(bin_dir, "ZekraApp")
+before_app = os.path.join(before_dir, "ZekraApp") if before_dir else None
 empty = os.path.join(bin_dir, "zekra_bench_empty_window")
 container = os.path.join(bin_dir, "zekra_container")
+
+
+def runs_line(name, values):
+    return "  %-27s %s" % (name + " runs:", " ".join("%.3f" % t for t in values))
+
 
 idle_times = []
 for fresh, label in ((True, "fresh user folder for all, as at a first start"),
                      (False, "kept user folder for all, as at later starts")):
-    app_times, complete_times, empty_times, floor_times = [], [], [], []
+    times = {}
     for round in range(runs + 1):
-        f, _ = first_window(empty, fresh, ("--text",))
-        a, c = first_window(app, fresh)
-        e, _ = first_window(empty, fresh)
+        rounds = [("floor", empty, ("--text",), None), ("app", app, (), None)]
+        if before_app:
+            rounds.insert(1 + round % 2, ("before", before_app, (), "ZekraApp-before"))
+        rounds.append(("empty", empty, (), None))
+        measured = {key: first_window(program, fresh, arguments, name)
+                    for key, program, arguments, name in rounds}
         if fresh:
             idle_times.append(idle_run(container))
         if round == 0:
             if fresh:
                 idle_times.pop()
             continue  # warm-up
-        floor_times.append(f)
-        app_times.append(a)
-        complete_times.append(c)
-        empty_times.append(e)
-    floor_s = statistics.median(floor_times)
-    empty_s = statistics.median(empty_times)
+        for key, (first, complete, cpu) in measured.items():
+            for what, value in (("first", first), ("complete", complete), ("cpu", cpu)):
+                times.setdefault((key, what), []).append(value)
+    median = {key: statistics.median(values) for key, values in times.items()}
+    floor_s = median[("floor", "first")]
+    empty_s = median[("empty", "first")]
     print("start-up, median of %d after a warm-up (%s):" % (runs, label))
-    print(ratio_line("first frame", statistics.median(app_times), floor_s, 1.2))
-    print(ratio_line("welcome dialog drawn", statistics.median(complete_times), floor_s, 1.4))
+    print(ratio_line("first frame", median[("app", "first")], floor_s, 1.2))
+    print(ratio_line("welcome dialog drawn", median[("app", "complete")], floor_s, 1.4))
     print("  empty Qt Quick window %.3f s   ratio %.2f of the floor window (draws nothing)"
           % (empty_s, empty_s / floor_s))
-    print("  floor window runs:          %s" % " ".join("%.3f" % t for t in floor_times))
-    print("  ZekraApp first frame runs:  %s" % " ".join("%.3f" % t for t in app_times))
-    print("  ZekraApp welcome drawn runs: %s" % " ".join("%.3f" % t for t in complete_times))
-    print("  empty window runs:          %s" % " ".join("%.3f" % t for t in empty_times))
+    print("  CPU of a whole run: floor window %.3f s, ZekraApp %.3f s, empty window %.3f s"
+          % (median[("floor", "cpu")], median[("app", "cpu")], median[("empty", "cpu")]))
+    print(runs_line("floor window", times[("floor", "first")]))
+    print(runs_line("ZekraApp first frame", times[("app", "first")]))
+    print(runs_line("ZekraApp welcome drawn", times[("app", "complete")]))
+    print(runs_line("empty window", times[("empty", "first")]))
+    if before_app:
+        print("  the earlier build's ZekraApp (%s), in the same rounds:" % before_dir)
+        for what, name in (("first", "first frame"), ("complete", "welcome dialog drawn"),
+                           ("cpu", "CPU of a whole run")):
+            ratios = [a / b for a, b in zip(times[("app", what)], times[("before", what)])]
+            floor_of_kind = median[("floor", "cpu" if what == "cpu" else "first")]
+            print("    %-21s before %.3f s (%.2f of the floor)   now/before per round: median %.2f"
+                  % (name, median[("before", what)], median[("before", what)] / floor_of_kind,
+                     statistics.median(ratios)))
+        print("  " + runs_line("before first frame", times[("before", "first")]))
+        print("  " + runs_line("before welcome drawn", times[("before", "complete")]))
 idle_ms = statistics.median(idle_times) * 1000
 print("container program doing nothing: %.1f ms, median of %d   (target at most 50 ms: %s)"
       % (idle_ms, runs, "met" if idle_ms <= 50 else "MISSED"))
