@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QTimer>
+#include <QTransform>
 #include <QVector>
 
 #include <vector>
@@ -174,6 +176,13 @@ private:
 
     QPointer<QQuickItem> m_view;
     QPointer<ZPage> m_page;
+    // Where the page showed in the view at the last report, and the view's size.
+    QTransform m_pageInView;
+    QSizeF m_viewSize;
+    // Whether the settle waiting follows only reports that moved nothing; whether shapes
+    // joined since the last covering.
+    bool m_lightSettle = false;
+    bool m_joined = false;
     // The shapes in the order they joined (null where one left), and where each one is.
     std::vector<ZStyleShape *> m_order;
     QHash<ZStyleShape *, int> m_index;
