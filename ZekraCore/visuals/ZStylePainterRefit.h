@@ -28,7 +28,10 @@ class ZSymbol;
 // until the view has stayed still for settleDelay() milliseconds: then the painters of shapes
 // wholly outside the view are hidden, without rendering anything, and those of shapes in view
 // refit nearest the view centre first, as many per frame as a frame's budget of work allows,
-// each repainting only when its texture changed. A newly shown page refits at once.
+// each repainting only when its texture changed. A newly shown page refits at once. A report
+// of the view that moved nothing (the view re-applied after symbols moved on the page, as at
+// each move of a selection drag) settles the same way but leaves the covering below as it is
+// until the next zoom or pan step (or until shapes join the page).
 //
 // In that settle a shape in view that shows smaller than detailSize() pixels on the screen keeps
 // the picture its painter holds, drawn scaled, when that picture shows the whole shape and was
