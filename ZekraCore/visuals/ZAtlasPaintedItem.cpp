@@ -11,6 +11,7 @@
 #include <QSGTextureMaterial>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -191,8 +192,11 @@ public:
                 m_edges.show(texture, size, edges, filtering, false);
                 appendChildNode(&m_edges);
             }
-            m_inside.show(texture, size, { drawn }, filtering, true);
-            appendChildNode(&m_inside);
+            // Made on first use: most pictures of a page have no such inside.
+            if (!m_inside)
+                m_inside = std::make_unique<PicturePart>();
+            m_inside->show(texture, size, { drawn }, filtering, true);
+            appendChildNode(m_inside.get());
         }
         delete previous;
     }
@@ -200,7 +204,7 @@ public:
 private:
     QSGTexture *m_texture = nullptr;
     PicturePart m_edges;
-    PicturePart m_inside;
+    std::unique_ptr<PicturePart> m_inside;
 };
 
 } // namespace
