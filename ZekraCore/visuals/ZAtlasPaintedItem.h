@@ -21,6 +21,14 @@
 // texture of its own. Every updatePaintNode paints anew, as QQuickPaintedItem does. Only the
 // image render target, an explicit texture size of zero and a transparent fill are supported:
 // that is what the page's painters use.
+//
+// A picture with a fully opaque inside of at least 32 texels a side (a filled rectangle,
+// much of a filled ellipse) draws that inside without blending and the edges around it
+// blended. The pixels are the same (an opaque texel blended over anything is itself), but Qt
+// Quick's renderer then draws the inside front to back with the depth test before everything
+// that blends, so the software rasteriser skips what the inside covers: on a page of many
+// large overlapping shapes each frame would otherwise blend every shape in view over the
+// ones below.
 class ZEKRACORE_EXPORT ZAtlasPaintedItem : public QQuickPaintedItem
 {
 public:
@@ -29,6 +37,11 @@ public:
     // Only a layer makes this item a texture provider: its picture may sit in a shared atlas.
     bool isTextureProvider() const override;
     QSGTextureProvider *textureProvider() const override;
+
+    // Tests switch the opaque insides off (and on again) to compare the pictures drawn; items
+    // follow at their next repaint.
+    static bool drawsOpaqueInsides();
+    static void setDrawsOpaqueInsides(bool on);
 
 protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;

@@ -324,6 +324,7 @@ void ZStylePainterRefit::add(ZStyleShape *shape)
     if (!shape || m_index.contains(shape))
         return;
     m_apart = false;
+    m_joined = true;
     m_index.insert(shape, int(m_order.size()));
     m_order.push_back(shape);
 }
@@ -384,6 +385,14 @@ void ZStylePainterRefit::viewChanged()
     ZPageViewHost *host = ZPageViewHost::installed();
     ZPage *page = m_view && host ? host->viewPage(m_view.data()) : nullptr;
     const bool newPage = page != m_page.data();
+    // The page's place in the view and the view's size decide what each painter shows.
+    QTransform pageInView;
+    const QSizeF viewSize = m_view ? m_view->size() : QSizeF();
+    if (page && m_view)
+        pageInView = page->itemTransform(m_view.data(), nullptr);
+    const bool moved = newPage || !page || pageInView != m_pageInView || viewSize != m_viewSize;
+    m_pageInView = pageInView;
+    m_viewSize = viewSize;
     m_page = page;
     if (newPage)
         m_apart = false;
@@ -397,7 +406,12 @@ void ZStylePainterRefit::viewChanged()
         return;
     }
     // The step shows what is rendered, moved and scaled with the page; a step during a refit
-    // starts the wait over.
+    // starts the wait over. A report that moved nothing (the view re-applied after symbols
+    // moved on the page, for example at each move of a drag) only refits the painters whose
+    // place in the view changed with their symbols' parents (shapes of a moved group), unless
+    // a settle of a real step is waiting or shapes joined since the last covering: it leaves
+    // the covering, and the shapes changed since, until the next step.
+    m_lightSettle = !moved && !m_joined && (!m_settle.isActive() || m_lightSettle);
     stop();
     m_settle.setInterval(g_settleDelay);
     m_settle.start();
@@ -421,9 +435,11 @@ void ZStylePainterRefit::settle()
         return;
     const QPointF viewCentre(view->width() / 2, view->height() / 2);
     // What is covered now, with every shape that changed since the last settle counting again.
-    showDropped();
-    m_changed.clear();
-    cover();
+    if (!std::exchange(m_lightSettle, false)) {
+        showDropped();
+        m_changed.clear();
+        cover();
+    }
     QVector<std::pair<double, ZStyleShape *>> inView;
     // By index: a shape that leaves meanwhile leaves a null behind (no compaction while this
     // runs), and shapes that join are fitted when they join.
@@ -691,6 +707,7 @@ void ZStylePainterRefit::computeCovering(double grabMargin, QHash<ZStyleShape *,
 void ZStylePainterRefit::cover()
 {
     m_coverDue = false;
+    m_joined = false;
     QHash<ZStyleShape *, Standing> hidden;
     QHash<ZStyleShape *, Standing> covering;
     computeCovering(0, &hidden, &covering);

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QTimer>
+#include <QTransform>
 #include <QVector>
 
 #include <vector>
@@ -26,7 +28,10 @@ class ZSymbol;
 // until the view has stayed still for settleDelay() milliseconds: then the painters of shapes
 // wholly outside the view are hidden, without rendering anything, and those of shapes in view
 // refit nearest the view centre first, as many per frame as a frame's budget of work allows,
-// each repainting only when its texture changed. A newly shown page refits at once.
+// each repainting only when its texture changed. A newly shown page refits at once. A report
+// of the view that moved nothing (the view re-applied after symbols moved on the page, as at
+// each move of a selection drag) settles the same way but leaves the covering below as it is
+// until the next zoom or pan step (or until shapes join the page).
 //
 // In that settle a shape in view that shows smaller than detailSize() pixels on the screen keeps
 // the picture its painter holds, drawn scaled, when that picture shows the whole shape and was
@@ -174,6 +179,13 @@ private:
 
     QPointer<QQuickItem> m_view;
     QPointer<ZPage> m_page;
+    // Where the page showed in the view at the last report, and the view's size.
+    QTransform m_pageInView;
+    QSizeF m_viewSize;
+    // Whether the settle waiting follows only reports that moved nothing; whether shapes
+    // joined since the last covering.
+    bool m_lightSettle = false;
+    bool m_joined = false;
     // The shapes in the order they joined (null where one left), and where each one is.
     std::vector<ZStyleShape *> m_order;
     QHash<ZStyleShape *, int> m_index;

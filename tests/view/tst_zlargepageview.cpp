@@ -464,6 +464,52 @@ private slots:
         }
     }
 
+    // A symbol moved while the view stays (a selection drag re-applies the view at each move)
+    // starts no covering pass: what the moved rectangle covered shows again in the next frame,
+    // the shapes it lies over now stay shown, and the next zoom step hides them.
+    void movedSymbolStartsNoCovering()
+    {
+        QVERIFY(addGrid());
+        const QRectF lidRect(0, 0, 180, 170);
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        m_fixture.stage()->appendSymbol(lid);
+        ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
+        QVERIFY(refit);
+        const QPointF offset(100, 100);
+        settleAt(1.25, offset);
+        const QPointF moved(300, 200);
+        QVector<int> before;
+        QVector<int> after;
+        for (int i = 0; i < m_shapes.size(); ++i) {
+            if (lidRect.contains(m_cells.at(i).adjusted(-20, -20, 20, 20)))
+                before.append(i);
+            if (lidRect.translated(moved).contains(m_cells.at(i).adjusted(-20, -20, 20, 20)))
+                after.append(i);
+        }
+        QVERIFY(before.size() > 50 && after.size() > 50);
+        for (int i : qAsConst(before))
+            QVERIFY(refit->hidesCovered(m_shapes.at(i)));
+
+        for (int step = 1; step <= 4; ++step) {
+            lid->setPosition(moved * step / 4);
+            m_fixture.explorer()->updateView();
+            QVERIFY(waitForFrame(m_fixture.window()));
+        }
+        waitForSettle();
+        for (int i : qAsConst(before))
+            QVERIFY2(m_shapes.at(i)->painter()->isVisible(), qPrintable(QString::number(i)));
+        for (int i : qAsConst(after)) {
+            QVERIFY2(!refit->hidesCovered(m_shapes.at(i)), qPrintable(QString::number(i)));
+            QVERIFY(m_shapes.at(i)->painter()->isVisible());
+        }
+
+        settleAt(1.0, offset);
+        for (int i : qAsConst(after))
+            QVERIFY2(refit->hidesCovered(m_shapes.at(i)), qPrintable(QString::number(i)));
+    }
+
     // A grab at a quarter pixel per unit (a preview's scale, coarser than the view's covering
     // allows) leaves out the shapes covered with room to spare at its own scale, and shows the
     // same picture as with every shape rendered whole.

@@ -16,6 +16,7 @@
 #include <QQuickPaintedItem>
 #include <QQuickWindow>
 #include <QSGTexture>
+#include <QVector>
 
 #include <memory>
 #include <vector>
@@ -71,6 +72,25 @@ public:
     void paint(QPainter *painter) override { paintPattern(painter); }
 };
 
+// A rectangle of size units with an antialiased outline, filled with fill (opaque or not).
+class RectanglePainter : public ZAtlasPaintedItem
+{
+public:
+    RectanglePainter(QQuickItem *parent, const QSizeF &size, const QColor &fill)
+        : ZAtlasPaintedItem(parent), m_size(size), m_fill(fill)
+    { }
+    void paint(QPainter *painter) override
+    {
+        painter->setPen(QPen(QColor(30, 40, 90), 1.7));
+        painter->setBrush(m_fill);
+        painter->drawRect(QRectF(QPointF(1.3, 1.1), m_size - QSizeF(2.5, 2.4)));
+    }
+
+private:
+    QSizeF m_size;
+    QColor m_fill;
+};
+
 // Placed as the page's painters are: contents scale s, item scaled back by 1 / s, at a
 // fractional position.
 void place(QQuickPaintedItem *item, const QPointF &at, double scale)
@@ -82,6 +102,13 @@ void place(QQuickPaintedItem *item, const QPointF &at, double scale)
     item->setSize(QSizeF(48 * scale, 36 * scale));
     item->setContentsScale(scale);
     item->setScale(1.0 / scale);
+}
+
+// The same for an item of size units (drawn size pixels large, at scale texels a unit).
+void place(QQuickPaintedItem *item, const QPointF &at, double scale, const QSizeF &size)
+{
+    place(item, at, scale);
+    item->setSize(size * scale);
 }
 
 } // namespace
@@ -101,6 +128,8 @@ private slots:
     void paintedItemMatchesOwnTexture();
     void equalLargePicturesShareTexture();
     void sharedPictureDrawsAfterItsPainterWent();
+    void opaqueInsidesDrawTheSame_data();
+    void opaqueInsidesDrawTheSame();
 
 private:
     QOffscreenSurface m_surface;
@@ -338,6 +367,71 @@ void TestZTextureAtlas::sharedPictureDrawsAfterItsPainterWent()
     auto *later = new PagePainter(window.contentItem());
     place(later, QPointF(130, 10) + offset, scale);
     QVERIFY(drawsAsOwn(1));
+
+    m_context.makeCurrent(&m_surface);
+}
+
+void TestZTextureAtlas::opaqueInsidesDrawTheSame_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QPointF>("offset");
+    QTest::newRow("scale 1, whole pixels") << 1.0 << QPointF(0, 0);
+    QTest::newRow("scale 2.3, fractional") << 2.3 << QPointF(0.25, 0.8);
+    // Pictures larger than a page: textures of their own.
+    QTest::newRow("scale 7, fractional") << 7.0 << QPointF(0.6, 0.35);
+}
+
+// Overlapping pictures, opaque and translucent, stacked every way: drawing the opaque insides
+// apart (without blending, before the rest) gives the very pixels of drawing each picture as
+// one blended rectangle.
+void TestZTextureAtlas::opaqueInsidesDrawTheSame()
+{
+    QFETCH(double, scale);
+    QFETCH(QPointF, offset);
+    m_context.doneCurrent();
+
+    QQuickWindow window;
+    window.setColor(QColor(250, 250, 245));
+    window.resize(80, 64);
+    // Bottom to top: an opaque rectangle, one over it, a translucent one over both, a disc
+    // with translucent fill, and an opaque rectangle over all of them.
+    const struct
+    {
+        QRectF box;
+        QColor fill;
+    } shapes[] = {
+        { QRectF(2, 3, 44, 34), QColor(200, 120, 60) },
+        { QRectF(20, 14, 50, 40), QColor(90, 170, 120) },
+        { QRectF(12, 24, 40, 36), QColor(60, 90, 220, 140) },
+        { QRectF(40, 2, 36, 36), QColor(0, 0, 0, 0) },
+        { QRectF(34, 30, 38, 33), QColor(230, 210, 40) },
+    };
+    QVector<QQuickPaintedItem *> items;
+    for (const auto &shape : shapes) {
+        QQuickPaintedItem *item = nullptr;
+        if (shape.fill.alpha() == 0)
+            item = new PagePainter(window.contentItem());
+        else
+            item = new RectanglePainter(window.contentItem(), shape.box.size(), shape.fill);
+        place(item, shape.box.topLeft() + offset, scale, shape.box.size());
+        items.append(item);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const auto drawn = [&](bool insides) {
+        ZAtlasPaintedItem::setDrawsOpaqueInsides(insides);
+        for (QQuickPaintedItem *item : qAsConst(items))
+            item->update();
+        return window.grabWindow();
+    };
+    const QImage whole = drawn(false);
+    const QImage apart = drawn(true);
+    ZAtlasPaintedItem::setDrawsOpaqueInsides(true);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(ZTestPictures::differingPixels(whole, apart, 0), 0);
+    // The pictures were drawn: the top rectangle's yellow inside, the disc's orange over green.
+    QCOMPARE(apart.pixelColor((QPointF(50, 45) + offset).toPoint()), QColor(230, 210, 40));
 
     m_context.makeCurrent(&m_surface);
 }
