@@ -6,7 +6,8 @@
 #   - catalogue requests per second (and p50/p99) at 200 connections (bench-store-load.cpp);
 #     through nginx also nginx's own count and times of the requests (p50/p99 of the whole
 #     request and of the server process's part), from an access log with the shipped site's
-#     buffering,
+#     buffering; and the seconds the server processes and nginx (and the reference) waited
+#     for a core while they could run, which on a busy machine is where the time goes,
 #   - 200 logins sent at once: how many succeeded, their p50/p99 (bench-store-logins.py),
 #   - a normal request's latency while 500 slow clients dribble at the front (bench-store-slow.py).
 # Usage: scripts/bench-store-scale.sh [--database postgresql|sqlite] [--seconds N]
@@ -284,6 +285,22 @@ cpu_seconds() {
     awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
 }
 
+# Seconds the given processes' and their children's threads have waited so far for a core while
+# they could run (the scheduler's run-queue delay): on a busy machine, where a request's time
+# goes that is no process's work.
+wait_seconds() {
+    local pid all=() ns=0 task
+    for pid in "$@"; do
+        [ -n "$pid" ] && all+=("$pid") && all+=($(pgrep -P "$pid" || true))
+    done
+    for pid in "${all[@]}"; do
+        for task in /proc/"$pid"/task/*/schedstat; do
+            [ -r "$task" ] && ns=$((ns + $(awk '{ print $2 }' "$task" 2>/dev/null || echo 0)))
+        done
+    done
+    awk -v n="$ns" 'BEGIN { printf "%.2f", n / 1e9 }'
+}
+
 # Prints LABEL: the microseconds of CPU per answered request, from CPU seconds and the load
 # generator's output in FILE.
 per_request() {
@@ -324,10 +341,19 @@ measure() {
         settle_nginx_log
         : >"$work/nginx/access.log"
     fi
+    local waited_servers waited_nginx
+    waited_servers=$(wait_seconds "${pids[@]}")
+    waited_nginx=$(wait_seconds "$nginx_pid")
     { time "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$port" 200 \
         "$seconds" "${paths[@]}" |
         sed 's/^/catalogue: /' >"$work/load.out"; } 2>"$work/load.cpu"
+    waited_servers=$(awk -v a="$(wait_seconds "${pids[@]}")" -v b="$waited_servers" \
+        'BEGIN { printf "%.1f", a - b }')
+    waited_nginx=$(awk -v a="$(wait_seconds "$nginx_pid")" -v b="$waited_nginx" \
+        'BEGIN { printf "%.1f", a - b }')
     cat "$work/load.out"
+    echo "catalogue seconds waiting for a core in ${seconds} s (all threads): servers" \
+        "$waited_servers$([ -n "$nginx_pid" ] && echo ", nginx $waited_nginx")"
     # nginx's own count of the run's requests and of those it did not answer 200 (499: the
     # load generator gave up waiting), which tells a slow upstream from a slow client; and its
     # times (milliseconds, p50 and p99): the whole request against the server process's part,
@@ -421,11 +447,15 @@ EOF
         "${paths[@]}" >/dev/null
     echo "reference: nginx serving the same $(stat -c %s "$work/ref/reply.json")-byte reply" \
         "from a file, $count worker(s)$([ "$pin" -eq 1 ] && echo " on cores $first-$last"):"
-    local before_ref
+    local before_ref waited_ref
     before_ref=$(cpu_seconds "$ref_pid")
+    waited_ref=$(wait_seconds "$ref_pid")
     "${on_cpus[@]}" timeout 120 "$work/load" "${close_each[@]}" "$ref_port" 200 "$seconds" \
         "${paths[@]}" | sed 's/^/reference: /' >"$work/ref/load.out"
+    waited_ref=$(awk -v a="$(wait_seconds "$ref_pid")" -v b="$waited_ref" \
+        'BEGIN { printf "%.1f", a - b }')
     cat "$work/ref/load.out"
+    echo "reference: seconds waiting for a core in ${seconds} s (all threads): $waited_ref"
     per_request "reference" \
         "$(awk -v a="$(cpu_seconds "$ref_pid")" -v b="$before_ref" 'BEGIN { print a - b }')" \
         "$work/ref/load.out"
