@@ -367,6 +367,11 @@ private slots:
         for (int i : qAsConst(covered))
             QCOMPARE(after.at(i), before.at(i));
 
+        // The frames after the change alone must show it: no settle runs before the grabs. (The
+        // page view may report a symbol's new box as a step of the view, and the settle that
+        // step starts would otherwise run before, during or after the grabs, as the machine's
+        // load has it.)
+        ZStylePainterRefit::setSettleDelay(kGestureDelay);
         switch (LidChange(change)) {
         case LidChange::None:
             break;
@@ -392,7 +397,6 @@ private slots:
         QVERIFY(waitForFrame(m_fixture.window()));
         QVERIFY(waitForStillWindow(m_fixture.window()));
         const QImage deferred = m_fixture.grabWindow();
-        QVERIFY(!refitPending());
         const QVector<int> beforeGrab = paintCounts();
         const QImage deferredGrab = grabStage();
         QVERIFY(waitForStillWindow(m_fixture.window()));
