@@ -266,15 +266,28 @@ void TestZCanvasUndoPath::sessionUndoneToStart()
             evaluate(QStringLiteral("Explorer.currentTool.fillColor = '%1'")
                          .arg(QColor::fromRgb(m_random.generate() | 0xff000000u).name()));
             QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, randomPoint());
-            // The focus comes first: while the test waits for it, a fill that came to nothing
-            // may be taken off, and Ctrl+Z would then take back the step before it.
-            if (m_random.bounded(3) == 0 && focus() && stack->index() > before) {
-                // Ctrl+Z at once takes the fill back, whether its region has arrived or not.
-                QTest::keyClick(m_window, Qt::Key_Z, Qt::ControlModifier);
-                QVERIFY(regionSettled());
-                QCOMPARE(stack->index(), before);
-                QCOMPARE(pixels(), m_states.at(before));
-                press(Qt::Key_Y, Qt::ControlModifier);
+            // Ctrl+Z at once takes the fill back, whether its region has arrived or not. A
+            // fill that came to nothing is marked obsolete and taken off the history on a later
+            // turn of the event loop, and Ctrl+Z then takes back the step before it; the loop
+            // turns while the test waits for the focus and as Control goes down. So the fill's
+            // step is looked at once Control is down, and Z follows with no turn between.
+            if (m_random.bounded(3) == 0 && focus()) {
+                QTest::keyPress(m_window, Qt::Key_Control);
+                const int index = stack->index();
+                const bool fillStep = index > before && !stack->command(index - 1)->isObsolete();
+                if (fillStep) {
+                    QTest::simulateEvent(m_window, true, Qt::Key_Z, Qt::ControlModifier, QString(),
+                                         false);
+                    QTest::simulateEvent(m_window, false, Qt::Key_Z, Qt::ControlModifier, QString(),
+                                         false);
+                }
+                QTest::keyRelease(m_window, Qt::Key_Control);
+                if (fillStep) {
+                    QVERIFY(regionSettled());
+                    QCOMPARE(stack->index(), before);
+                    QCOMPARE(pixels(), m_states.at(before));
+                    press(Qt::Key_Y, Qt::ControlModifier);
+                }
             }
             record(before, QStringLiteral("fill %1").arg(step));
         } else if (pick < 8) {
