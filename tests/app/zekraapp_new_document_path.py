@@ -23,6 +23,8 @@ document and lists its symbols (zekra_read_document). Runs on the X display name
 manager would). Every wait is bounded; the program is killed if it outlives them.
 """
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -41,6 +43,21 @@ TOOLS_COLUMN_WIDTH = 102
 ICON_FILL = (128, 200, 200)
 # The "文件" title in the title bar, from the main window's top left corner.
 FILE_TITLE = (72, 11)
+
+
+def threads_of(app):
+    """The stacks of the running program's threads (gdb, when installed), or why not."""
+    gdb = shutil.which("gdb")
+    if gdb is None:
+        return "(no gdb to show the program's threads)"
+    try:
+        listing = subprocess.run(
+            [gdb, "-p", str(app.process.pid), "-batch", "-nx", "-ex", "thread apply all bt"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            timeout=STEP_TIMEOUT, check=False).stdout
+    except subprocess.TimeoutExpired:
+        return "(gdb did not list the program's threads in time)"
+    return "--- the program's threads ---\n" + listing.decode("utf-8", "replace")
 
 
 def welcome_then_close(program, folders, screen):
@@ -116,9 +133,15 @@ def new_document_path(program, document, folders, output_folder, screen):
     app, main = start(program, folders, "edited", screen, document)
     with app:
         if not wait_for(lambda: red_box(screen), TIMEOUT, app):
-            # What the screen showed instead, for the failure's reader.
+            # What the screen showed instead, and whether the program had ended or where its
+            # threads stood, for the failure's reader.
             save_screenshot(screen, output_folder, "new_document_no_red_rectangle.png")
-            fail("the document's page did not show its red rectangle", app.end())
+            if not app.running():
+                fail("the program ended with code %d before its page showed the document's red "
+                     "rectangle" % app.process.returncode, app.end())
+            print(threads_of(app), file=sys.stderr)
+            fail("the document's page did not show its red rectangle within %d s" % TIMEOUT,
+                 app.end())
         main = main_takes_mouse(screen, app, main)
 
         # 2: Ctrl+N, Enter.
