@@ -825,15 +825,7 @@ ZPage *ZDesigner::newBlankPage(const QSizeF &size)
 
 void ZDesigner::fitPageInView(bool noEnlarge, bool centre)
 {
-    ZExplorer *view = explorer();
-    double zoom = view->fittnessPageZoomRatio();
-    if (noEnlarge)
-        zoom = qMin(zoom, 1.0);
-    view->setPageZoomRatio(zoom, false);
-    if (!centre || !view->page())
-        return;
-    view->setPageOffset(QPointF((view->width() - view->pageWidth()) * 0.5,
-                                (view->height() - view->pageHeight()) * 0.5));
+    explorer()->fitPage(noEnlarge, centre);
 }
 
 void ZDesigner::openContextMenu()

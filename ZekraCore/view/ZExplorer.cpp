@@ -220,10 +220,40 @@ void ZExplorer::setPage(ZPage *page, bool noEnlarge)
             page->stackBefore(m_currentTool);
         const double fit = fittnessPageZoomRatio();
         setPageZoomRatio(noEnlarge && fit > 1 ? 1.0 : fit, true);
+        fitAgainWithRoom(noEnlarge);
     } else {
+        m_fitWhenRoom = false;
         emit viewPositionChanged();
     }
     emit pageChanged();
+}
+
+void ZExplorer::fitPage(bool noEnlarge, bool centre)
+{
+    if (!m_page)
+        return;
+    double zoom = fittnessPageZoomRatio();
+    if (noEnlarge)
+        zoom = qMin(zoom, 1.0);
+    setPageZoomRatio(zoom, false);
+    if (!m_page)
+        return;
+    if (centre)
+        setPageOffset(QPointF((width() - pageWidth()) * 0.5, (height() - pageHeight()) * 0.5));
+    fitAgainWithRoom(noEnlarge);
+}
+
+bool ZExplorer::hasRoomForPage() const
+{
+    return width() > kFitMargin && height() > kFitMargin;
+}
+
+void ZExplorer::fitAgainWithRoom(bool noEnlarge)
+{
+    // A fit of a view not yet laid out (a document opened at start before the window has its
+    // size) gives the smallest zoom, which a later resize would otherwise keep.
+    m_fitWhenRoom = m_page && !hasRoomForPage();
+    m_fitNoEnlarge = noEnlarge;
 }
 
 void ZExplorer::setPageFittnessPosition(ZPage *page)
@@ -370,6 +400,8 @@ void ZExplorer::setPagePosition(double zoom, double xOffset, double yOffset, boo
     if (!page || !std::isfinite(zoom) || !std::isfinite(xOffset) || !std::isfinite(yOffset))
         return;
     zoom = clampZoom(zoom);
+    // A page placed on purpose is no longer fitted again once the view has room.
+    m_fitWhenRoom = false;
     // The limits depend on the scale.
     page->setScale(zoom);
     if (fitOffset && zoom <= fittnessPageZoomRatio()) {
@@ -456,6 +488,12 @@ void ZExplorer::onPositionChanged()
         tool->resizeEvent(&event);
     }
     if (ZPage *page = m_page.data()) {
+        if (m_fitWhenRoom) {
+            // Fitted while the view had no room: fitted once it has.
+            if (hasRoomForPage())
+                fitPage(m_fitNoEnlarge, true);
+            return;
+        }
         const QPointF now = pageCenterOffsetInExplorer();
         setPagePosition(page->scale(), page->x() + now.x() - m_storedCenterOffset.x(),
                         page->y() + now.y() - m_storedCenterOffset.y(), false);

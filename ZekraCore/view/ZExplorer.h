@@ -162,6 +162,11 @@ public:
     // setPageZoomRatio(zoom, false) would give it; then the shown page, the view's signals and
     // the tool are notified as by any view update. Nothing for null or the shown page.
     void setPageFittnessPosition(ZPage *page);
+    // Fits the shown page into the view about the view centre (at most at zoom 1 with
+    // noEnlarge) and, with centre, centres it. A view without room for a page yet (not yet laid
+    // out) fits it to nothing: the page is then fitted again, centred, once the view has room,
+    // unless it is moved or zoomed before. So is a page that setPage shows.
+    void fitPage(bool noEnlarge, bool centre);
 
     // --- Zoom and offset ---
     // The shown page's scale; 1 without a page.
@@ -323,6 +328,10 @@ private:
     bool stopFlight();
     // Tells the tool that the view changed.
     void notifyTool();
+    // Whether the view has room for a page: more than the fit margin across and down.
+    bool hasRoomForPage() const;
+    // After a fit: without room, the page is to be fitted again once the view has room.
+    void fitAgainWithRoom(bool noEnlarge);
 
     // --- Cursors ---
     // The cursor of a kind, built anew on every call: the kind's picture from the core's
@@ -346,6 +355,9 @@ private:
     QPointF m_flyTarget;
     bool m_movePage = false;
     bool m_rightPressPending = false;
+    // The page was fitted while the view had no room (fitAgainWithRoom), and how.
+    bool m_fitWhenRoom = false;
+    bool m_fitNoEnlarge = false;
     double m_lastX = 0;
     double m_lastY = 0;
 };

@@ -314,6 +314,44 @@ private slots:
                      QPointF(pageSize.width() / 2, pageSize.height() / 2), 1e-9));
     }
 
+    // A page shown or fitted while the view has no room yet (a window not yet laid out) is
+    // fitted and centred once the view has room; a page zoomed meanwhile keeps its zoom.
+    void pageFittedOnceTheViewHasRoom_data()
+    {
+        QTest::addColumn<bool>("fitted");
+        QTest::addColumn<double>("zoomedTo");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("shown") << false << 0.0 << 0.475;
+        QTest::newRow("shown and fitted") << true << 0.0 << 0.475;
+        QTest::newRow("zoomed before") << true << 0.5 << 0.5;
+    }
+
+    void pageFittedOnceTheViewHasRoom()
+    {
+        QFETCH(bool, fitted);
+        QFETCH(double, zoomedTo);
+        QFETCH(double, zoom);
+        View v;
+        v.view.setSize(QSizeF(0, 0));
+        ZPage page;
+        page.setSize(QSizeF(2000, 1000));
+        v.view.setPage(&page, true);
+        if (fitted)
+            v.view.fitPage(true, false);
+        if (zoomedTo > 0)
+            v.view.setPageZoomRatio(zoomedTo);
+        v.view.setWidth(1000);
+        QCOMPARE(v.view.pageZoomRatio(), zoomedTo > 0 ? zoomedTo : 0.01);
+        v.view.setHeight(800);
+        QVERIFY(near(v.view.pageZoomRatio(), zoom, 1e-9));
+        if (zoomedTo == 0)
+            QVERIFY(near(v.view.pageOffset(), QPointF(25, 162.5), 1e-9));
+        // Fitted once: a later resize keeps the page centre as always.
+        v.view.setPageZoomRatio(1.0);
+        v.view.setWidth(1200);
+        QCOMPARE(v.view.pageZoomRatio(), 1.0);
+    }
+
     void zoomIsClamped_data()
     {
         QTest::addColumn<double>("written");
