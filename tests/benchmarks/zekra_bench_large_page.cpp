@@ -705,15 +705,23 @@ int measure(int count, const QString &path, bool spread)
             [&]() {
                 ProfiledStep profiled("save");
                 saved = document().save(QUrl::fromLocalFile(copy), false);
+                // The save ends when its previews are in the file: they are grabbed after
+                // save() returns, and a grab frame that renders for longer than the quiet
+                // time would otherwise look idle and leave the grab out of the figure.
+                if (saved &&
+                    !Window::waitFor(
+                        [&]() {
+                            return ZDocument::getStageCountByUrl(QUrl::fromLocalFile(copy)) > 0;
+                        },
+                        120000)) {
+                    std::fprintf(stderr, "bench: the saved document got no preview\n");
+                    status = 1;
+                }
                 if (profiled.on())
                     window.idle();
             },
             idleCost);
         if (qEnvironmentVariableIsSet("ZEKRA_BENCH_KEEP_SAVE")) {
-            // The previews are appended to the file once they are grabbed.
-            Window::waitFor(
-                [&]() { return ZDocument::getStageCountByUrl(QUrl::fromLocalFile(copy)) > 0; },
-                60000);
             QFile::remove(qEnvironmentVariable("ZEKRA_BENCH_KEEP_SAVE"));
             QFile::copy(copy, qEnvironmentVariable("ZEKRA_BENCH_KEEP_SAVE"));
         }
