@@ -516,7 +516,9 @@ bool ZGrabImage::scheduleGrab(QQuickItem *item, QQuickItem *page, ImageCallback 
         g_wholeRenderScale = 0;
         g_wholeRenderPass = 0;
     }
-    if (shapeModes.isEmpty() && !settle)
+    // A shown item needs no wait: the switched shapes repaint in the sync of the frame that
+    // renders the grab.
+    if (!settle)
         return grabItemNow(item, callback, shapeModes, targetSize);
 
     StageWait wait;

@@ -77,8 +77,10 @@ public:
     // never calls back, when item is null or no shown window can render it; otherwise the
     // callback comes once, with a null image when the item was deleted or its window went
     // away before the render finished. fullRender (item being a page) switches every styled
-    // shape of the page to full rendering, grabs on the third turn of a 0 ms timer and
-    // restores each shape's former mode before the callback runs. Pages, symbols and styled
+    // shape of the page to full rendering and asks for the grab at once, so that the shapes'
+    // new pictures and the grab are rendered in one frame rather than a frame of the window
+    // first (on a large page the window's own frame costs as much as the grab), and restores
+    // each shape's former mode before the callback runs. Pages, symbols and styled
     // shapes are reached through their render interfaces (ZRenderPage, ZRenderSymbol,
     // ZPartialRender).
     bool grabItem(QQuickItem *item, ImageCallback callback, bool fullRender,

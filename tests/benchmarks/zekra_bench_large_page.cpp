@@ -36,6 +36,8 @@
 // For the memory of many large shapes: zekra_bench_large_page --write-copies COUNT SIZE FILE
 // writes a page of COUNT copies of one filled SIZE x SIZE rectangle, all at one place on a
 // stage of that size (every copy in view at once); measure it with --measure COUNT FILE.
+// For comparing builds' files: with ZEKRA_BENCH_KEEP_SAVE=FILE a measuring run keeps a copy of
+// the document it saved, its previews included, as FILE.
 // For comparing builds' pictures: zekra_bench_large_page --grab FILE OUT SIZE opens a page in
 // the window, steps the view in to zoom 4 and out to the fitted view, and writes the stage
 // grabbed at SIZE pixels to OUT.
@@ -703,10 +705,26 @@ int measure(int count, const QString &path, bool spread)
             [&]() {
                 ProfiledStep profiled("save");
                 saved = document().save(QUrl::fromLocalFile(copy), false);
+                // The save ends when its previews are in the file: they are grabbed after
+                // save() returns, and a grab frame that renders for longer than the quiet
+                // time would otherwise look idle and leave the grab out of the figure.
+                if (saved &&
+                    !Window::waitFor(
+                        [&]() {
+                            return ZDocument::getStageCountByUrl(QUrl::fromLocalFile(copy)) > 0;
+                        },
+                        120000)) {
+                    std::fprintf(stderr, "bench: the saved document got no preview\n");
+                    status = 1;
+                }
                 if (profiled.on())
                     window.idle();
             },
             idleCost);
+        if (qEnvironmentVariableIsSet("ZEKRA_BENCH_KEEP_SAVE")) {
+            QFile::remove(qEnvironmentVariable("ZEKRA_BENCH_KEEP_SAVE"));
+            QFile::copy(copy, qEnvironmentVariable("ZEKRA_BENCH_KEEP_SAVE"));
+        }
         QFile::remove(copy);
         if (!saved) {
             std::fprintf(stderr, "bench: the document was not saved\n");

@@ -2,6 +2,7 @@
 
 #include "document/ZTemplateSource.h"
 #include "document/storage/ZContainer.h"
+#include "document/storage/ZJsonText.h"
 #include "document/storage/ZPictureDecode.h"
 #include "document/storage/ZResourcePaths.h"
 #include "document/storage/ZValueString.h"
@@ -356,8 +357,7 @@ bool saveFolderLocked(const QUrl &indexUrl, int format, int from, int to,
         progress(100, from, to);
         return false;
     }
-    const QByteArray bytes = QJsonDocument(json).toJson(
-        format == int(QJsonDocument::Compact) ? QJsonDocument::Compact : QJsonDocument::Indented);
+    const QByteArray bytes = zss::jsonText(json, format == int(QJsonDocument::Compact));
     if (!writeIndex(indexPath, bytes, &failure->reason)) {
         failure->writing = true;
         progress(100, from, to);

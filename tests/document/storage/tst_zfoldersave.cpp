@@ -475,6 +475,19 @@ void TestZFolderSave::indexFormat()
     QVERIFY(holder.saveToUrl(QUrl::fromLocalFile(compact), 1, false));
     QVERIFY(contentOf(indented).contains("\n    \"name\""));
     QCOMPARE(contentOf(compact), QByteArray("{\"files\":{},\"name\":\"x\"}"));
+
+    // Byte for byte the library writer's text of what it holds, in both forms, also for a
+    // name that needs escapes and several UTF-8 lengths.
+    holder.setName(QString::fromUtf8("形状\"1\"\t\\ é \xF0\x9F\x98\x80"));
+    QVERIFY(holder.saveToUrl(QUrl::fromLocalFile(indented), 0, false));
+    QVERIFY(holder.saveToUrl(QUrl::fromLocalFile(compact), 1, false));
+    for (const QString &file : { indented, compact }) {
+        const QByteArray text = contentOf(file);
+        const QJsonDocument read = QJsonDocument::fromJson(text);
+        QCOMPARE(read.object().value(QStringLiteral("name")).toString(), holder.name());
+        QCOMPARE(text,
+                 read.toJson(file == compact ? QJsonDocument::Compact : QJsonDocument::Indented));
+    }
 }
 
 void TestZFolderSave::copyFailure_data()
