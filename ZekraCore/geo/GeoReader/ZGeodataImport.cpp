@@ -313,9 +313,31 @@ private:
     QObject *m_holder = nullptr;
 };
 
+// A visual made ahead of its use: deleted with the last copy of the import's request that
+// holds it, unless taken.
+class LooseVisual
+{
+public:
+    explicit LooseVisual(QObject *visual) : m_visual(visual) { }
+    ~LooseVisual() { delete m_visual.data(); }
+    LooseVisual(const LooseVisual &) = delete;
+    LooseVisual &operator=(const LooseVisual &) = delete;
+
+    QObject *take()
+    {
+        QObject *visual = m_visual.data();
+        m_visual = nullptr;
+        return visual;
+    }
+
+private:
+    QPointer<QObject> m_visual;
+};
+
 } // namespace zekra_geodata_import
 
 using zekra_geodata_import::LooseSymbols;
+using zekra_geodata_import::LooseVisual;
 
 struct ZGeodataImport::Request
 {
@@ -329,8 +351,9 @@ struct ZGeodataImport::Request
     bool needShape = false;
     QString mergeField;
     QString textField;
-    // Points go into one point layer (a large point file).
+    // Points go into one point layer (a large point file), made as the import started.
     bool asLayer = false;
+    std::shared_ptr<LooseVisual> layerVisual;
     // Shared with the worker: its percent, and the user's cancel.
     std::shared_ptr<ZGeoProgress> progress;
 };
@@ -415,6 +438,12 @@ bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString
     fields.mergeField = mergeField;
     fields.textField = textField;
     fields.asLayer = vectorFilePointCount(path) >= kLayerFrom;
+    // The point layer is made before the box shows: making it runs its template's QML, which
+    // now and then takes a tenth of a second or more on a busy machine (the script engine
+    // collecting its garbage), and would hold the bar still between two steps of the import.
+    if (fields.asLayer)
+        fields.layerVisual = std::make_shared<LooseVisual>(
+            resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant()));
     const double placing = fields.asLayer
         ? kLayerPointCost + (textField.isEmpty() ? 0 : kLayerLabelCost)
         : (needShape ? kShapeCost : 0) + (textField.isEmpty() ? 0 : kLabelCost);
@@ -900,7 +929,9 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
 {
     const Request &request = placing.request;
     ZMapStage *map = placing.map;
-    QObject *made = resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant());
+    QObject *made = request.layerVisual ? request.layerVisual->take() : nullptr;
+    if (!made)
+        made = resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant());
     auto *layer = qobject_cast<ZMapPointLayer *>(made);
     if (!layer) {
         delete made;
