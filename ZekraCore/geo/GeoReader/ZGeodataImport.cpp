@@ -92,8 +92,9 @@ constexpr int kConvertShare = 90;
 // as an outline) about six. The bar gives each part its share of the whole.
 constexpr double kConvertCost = 1;
 // A conversion into the file's own reference (a new sheet) only opens the file and reads its
-// extent: 0.01 to 0.05 s for 50,000 labelled places whose layer then takes 0.8 s.
-constexpr double kOpenCost = 0.02;
+// extent: 0.02 s (median; 0.01 to 0.09 s) for 50,000 labelled places whose layer then takes
+// 1.9 s on two busy cores, a hundredth of the placing's cost.
+constexpr double kOpenCost = 0.005;
 constexpr double kShapeCost = 1;
 constexpr double kLabelCost = 6;
 // A point file of this many places or more goes into one point layer (ZMapPointLayer) that
@@ -112,10 +113,10 @@ constexpr int kFullBarMs = 50;
 // and drawing its first picture in bands (with the frame that shows it whole). Each step is
 // followed by a frame, so that the bar shows it, and takes at most a slice's time at once.
 enum class LayerStep { Reading, Putting, LayingOut, Drawing, Done };
-// The steps' times, in seconds, measured on 50,000 labelled places on two busy cores with a
-// frame after each slice. The bar gives each step its share of their sum, so that it keeps its
-// pace to the end; a layer without labels has none to lay out.
-constexpr double kLayerStepTimes[] = { 0.39, 0.03, 0.27, 0.1 };
+// The steps' times, in seconds: medians of 13 imports of 50,000 labelled places on two busy
+// cores, each slice with its frame. The bar gives each step its share of their sum, so that it
+// keeps its pace to the end; a layer without labels has none to lay out.
+constexpr double kLayerStepTimes[] = { 0.95, 0.08, 0.73, 0.17 };
 
 // The part of the bar after the conversion that the steps before step fill.
 double layerPartBefore(LayerStep step, bool labelled)
@@ -1017,7 +1018,11 @@ void ZGeodataImport::afterFrame(const std::shared_ptr<Drawing> &drawing,
         next();
     };
     ZMapPointLayerPainter *painter = drawing->layer ? drawing->layer->painter() : nullptr;
-    afterShownFrame(painter ? painter->window() : nullptr, kFrameMs, go, !ended);
+    // Unlike the places' slices, a step of the layer waits until its frame is on the screen:
+    // the frames of a sheet holding the new layer are the costly ones, and a step run while
+    // one is drawn takes the processor from it, so that on a busy machine the last part of
+    // the bar would pass while the screen hardly shows it.
+    afterShownFrame(painter ? painter->window() : nullptr, kFrameMs, go);
 }
 
 void ZGeodataImport::afterShownFrame(QQuickWindow *window, int timeout,

@@ -125,9 +125,9 @@ private:
     struct Drawing;
     void layoutSlice(const std::shared_ptr<Drawing> &drawing);
     void drawSlice(const std::shared_ptr<Drawing> &drawing);
-    // Runs next once a frame of the window took over the step just taken (or at once without
-    // a window); a cancel meanwhile withdraws the import instead. After the import ended, next
-    // runs once that frame is on the screen, whatever happened.
+    // Runs next once a frame of the window showed the step just taken (or at once without a
+    // window); a cancel meanwhile withdraws the import instead. After the import ended, next
+    // runs whatever happened.
     void afterFrame(const std::shared_ptr<Drawing> &drawing, const std::function<void()> &next,
                     bool ended = false);
     // Runs next in a later turn, once window has put on the screen a frame of the scene as
