@@ -44,6 +44,8 @@
 #include <ogr_srs_api.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace {
 // Three features in WGS 84 (GeoJSON's own reference), each named, two of one kind.
@@ -101,6 +103,28 @@ QStringList filesBelow(const QString &folder)
     files.sort();
     return files;
 }
+
+// A GeoJSON file of count points named "地点0", "地点1"... in rows of 80 over western Europe;
+// the last one without a place when placeless.
+bool writePlaces(const QString &path, int count, bool placeless)
+{
+    QStringList features;
+    for (int i = 0; i < count; ++i) {
+        features.append(QStringLiteral("{ \"type\": \"Feature\", \"properties\": { \"name\": "
+                                       "\"地点%1\" }, \"geometry\": { \"type\": \"Point\", "
+                                       "\"coordinates\": [ %2, %3 ] } }")
+                            .arg(i)
+                            .arg(10 + (i % 80) * 0.025)
+                            .arg(45 + (i / 80) * 0.04));
+    }
+    if (placeless)
+        features.last() = QStringLiteral("{ \"type\": \"Feature\", \"properties\": "
+                                         "{ \"name\": \"无处\" }, \"geometry\": null }");
+    QFile file(path);
+    const QString text = QStringLiteral("{ \"type\": \"FeatureCollection\", \"features\": [ ") +
+        features.join(QStringLiteral(",\n")) + QStringLiteral(" ] }");
+    return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) > 0;
+}
 } // namespace
 
 class TestZGeodataImport : public QObject
@@ -124,6 +148,7 @@ private slots:
     void rasterImportCancelledWhileItsPictureIsDecoded();
     void largeVectorImportMakesItsSymbolsInSlices_data();
     void largeVectorImportMakesItsSymbolsInSlices();
+    void pointImportShowsEveryLengthOfItsBar();
     void rasterExportsAtItsOwnResolution();
     void scannedMapChoice_data();
     void scannedMapChoice();
@@ -571,25 +596,7 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
     QFETCH(bool, whileDrawn);
     constexpr int kCount = 4000;
     const QString path = m_files.filePath(QStringLiteral("many.geojson"));
-    {
-        QStringList features;
-        for (int i = 0; i < kCount; ++i) {
-            features.append(QStringLiteral("{ \"type\": \"Feature\", \"properties\": { \"name\": "
-                                           "\"地点%1\" }, \"geometry\": { \"type\": \"Point\", "
-                                           "\"coordinates\": [ %2, %3 ] } }")
-                                .arg(i)
-                                .arg(10 + (i % 80) * 0.025)
-                                .arg(45 + (i / 80) * 0.04));
-        }
-        if (placeless)
-            features.last() = QStringLiteral("{ \"type\": \"Feature\", \"properties\": "
-                                             "{ \"name\": \"无处\" }, \"geometry\": null }");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        const QString text = QStringLiteral("{ \"type\": \"FeatureCollection\", \"features\": [ ") +
-            features.join(QStringLiteral(",\n")) + QStringLiteral(" ] }");
-        QVERIFY(file.write(text.toUtf8()) > 0);
-    }
+    QVERIFY(writePlaces(path, kCount, placeless));
     QVERIFY(addSelectedMapSheet(m_core.engine()));
     auto *map =
         qobject_cast<ZMapStage *>(document().mainStage()->symbolChildren().constLast()->visual());
@@ -693,6 +700,73 @@ void TestZGeodataImport::largeVectorImportMakesItsSymbolsInSlices()
         QVERIFY2(!onSheet.isEmpty() && onSheet.constFirst() < 100, seen.constData());
         QVERIFY(!layer->painter()->inSteps());
     }
+}
+
+// Once converted, a point import hands every length of the bar it gives to a frame of the
+// window before it gives the next: its slices of reading, laying out and drawing wait for the
+// frame in between instead of running back to back, which would leave the bar on the screen
+// standing still while several of them pass.
+void TestZGeodataImport::pointImportShowsEveryLengthOfItsBar()
+{
+    constexpr int kCount = 30000;
+    const QString path = m_files.filePath(QStringLiteral("shown.geojson"));
+    QVERIFY(writePlaces(path, kCount, false));
+    QVERIFY(addSelectedMapSheet(m_core.engine()));
+    QVERIFY(m_window->isExposed());
+
+    // Lengths given so far, and of them those a frame took over; the render thread of a
+    // threaded render loop synchronizes while the GUI thread waits for it.
+    struct Counts
+    {
+        std::atomic<int> given { 0 };
+        std::atomic<int> synced { 0 };
+    };
+    const auto counts = std::make_shared<Counts>();
+    bool watching = false;
+    int last = -1;
+    QStringList lengths;
+    QStringList unshown;
+    const QMetaObject::Connection sync = connect(
+        m_window, &QQuickWindow::afterSynchronizing, this,
+        [counts] { counts->synced = counts->given.load(); }, Qt::DirectConnection);
+    const QMetaObject::Connection watch =
+        connect(&history(), &ZHistory::geoImportChanged, this, [&] {
+            const int percent = history().geoImportPercent();
+            if (!watching || percent < 0 || percent == last)
+                return;
+            if (counts->synced.load() < counts->given.load())
+                unshown.append(QStringLiteral("%1→%2").arg(last).arg(percent));
+            lengths.append(QString::number(percent));
+            last = percent;
+            ++counts->given;
+        });
+    struct Release
+    {
+        QMetaObject::Connection sync;
+        QMetaObject::Connection watch;
+        ~Release()
+        {
+            zekra_test::holdGeoPlacing(false);
+            QObject::disconnect(sync);
+            QObject::disconnect(watch);
+        }
+    } release { sync, watch };
+
+    // Held a tenth of the way through reading the places: the conversion, whose worker the
+    // bar follows at its own pace, is over.
+    zekra_test::holdGeoPlacing(true);
+    evaluate(QStringLiteral("History.addShapeFile('%1', true, '', 'name')")
+                 .arg(QUrl::fromLocalFile(path).toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(zekra_test::geoPlacingHoldReached(), kImportTimeout);
+    last = history().geoImportPercent();
+    counts->synced = counts->given.load();
+    watching = true;
+    zekra_test::holdGeoPlacing(false);
+    QTRY_VERIFY_WITH_TIMEOUT(importsEnded(), kImportTimeout);
+
+    const QByteArray seen = lengths.join(QLatin1Char(' ')).toUtf8();
+    QVERIFY2(lengths.size() >= 4 && lengths.constLast() == QStringLiteral("100"), seen.constData());
+    QVERIFY2(unshown.isEmpty(), qPrintable(unshown.join(QLatin1Char(' '))));
 }
 
 // A GeoTIFF imported as a new sheet is written back through "save as picture": at the

@@ -91,6 +91,10 @@ constexpr int kConvertShare = 90;
 // a point's marker or a line's or area's shape takes about one unit, a label (a text laid out
 // as an outline) about six. The bar gives each part its share of the whole.
 constexpr double kConvertCost = 1;
+// A conversion into the file's own reference (a new sheet) only opens the file and reads its
+// extent: 0.02 s (median; 0.01 to 0.09 s) for 50,000 labelled places whose layer then takes
+// 1.9 s on two busy cores, a hundredth of the placing's cost.
+constexpr double kOpenCost = 0.005;
 constexpr double kShapeCost = 1;
 constexpr double kLabelCost = 6;
 // A point file of this many places or more goes into one point layer (ZMapPointLayer) that
@@ -104,21 +108,36 @@ constexpr double kLayerPointCost = 0.25;
 constexpr double kLayerLabelCost = 0.25;
 // Time for a frame with the full bar before the import's symbols go onto the page.
 constexpr int kFullBarMs = 50;
-// A point layer's share of the bar after the conversion: reading its places, putting it on the
-// sheet and laying its labels out, then drawing its first picture in bands (the rest). The
-// shares follow the times measured on 50,000 labelled places (reading 0.1 s, putting on the
-// sheet with its first frame 0.05 s, laying out 0.15 s, drawing with the frames between its
-// slices 0.15 s), so that the bar keeps its pace to the end. Each step is followed by a frame,
-// so that the bar shows it, and takes at most a slice's time.
-constexpr double kLayerReadPart = 0.25;
-constexpr double kLayerPutPart = 0.1;
-constexpr double kLayerAddPart = 0.45;
+// The steps of a point layer's import after the conversion, in their order: reading its
+// places, putting it on the sheet (with the first frame that shows it), laying its labels out
+// and drawing its first picture in bands (with the frame that shows it whole). Each step is
+// followed by a frame, so that the bar shows it, and takes at most a slice's time at once.
+enum class LayerStep { Reading, Putting, LayingOut, Drawing, Done };
+// The steps' times, in seconds: medians of 13 imports of 50,000 labelled places on two busy
+// cores, each slice with its frame. The bar gives each step its share of their sum, so that it
+// keeps its pace to the end; a layer without labels has none to lay out.
+constexpr double kLayerStepTimes[] = { 0.95, 0.08, 0.73, 0.17 };
+
+// The part of the bar after the conversion that the steps before step fill.
+double layerPartBefore(LayerStep step, bool labelled)
+{
+    double before = 0;
+    double all = 0;
+    for (int i = 0; i < int(LayerStep::Done); ++i) {
+        const double time = i == int(LayerStep::LayingOut) && !labelled ? 0.0 : kLayerStepTimes[i];
+        if (i < int(step))
+            before += time;
+        all += time;
+    }
+    return before / all;
+}
 // The box stays until the frame that shows the whole layer; a window that draws no frame
 // (hidden meanwhile) holds it no longer than this.
 constexpr int kLastFrameMs = 1000;
-// Between two steps of a point layer's import, the time a frame may take before the next
-// step goes on without it.
-constexpr int kFrameMs = 100;
+// Between two slices of an import, the time a frame may take before the next slice goes on
+// without it: a guard for a window that draws nothing, longer than a frame takes on two busy
+// cores (up to 0.1 s for the first frame of a sheet with tens of thousands of places).
+constexpr int kFrameMs = 250;
 // A held import looks this often whether it was cancelled or released.
 constexpr int kHeldPoll = 10;
 std::atomic<bool> s_holdPlacing { false };
@@ -295,9 +314,31 @@ private:
     QObject *m_holder = nullptr;
 };
 
+// A visual made ahead of its use: deleted with the last copy of the import's request that
+// holds it, unless taken.
+class LooseVisual
+{
+public:
+    explicit LooseVisual(QObject *visual) : m_visual(visual) { }
+    ~LooseVisual() { delete m_visual.data(); }
+    LooseVisual(const LooseVisual &) = delete;
+    LooseVisual &operator=(const LooseVisual &) = delete;
+
+    QObject *take()
+    {
+        QObject *visual = m_visual.data();
+        m_visual = nullptr;
+        return visual;
+    }
+
+private:
+    QPointer<QObject> m_visual;
+};
+
 } // namespace zekra_geodata_import
 
 using zekra_geodata_import::LooseSymbols;
+using zekra_geodata_import::LooseVisual;
 
 struct ZGeodataImport::Request
 {
@@ -311,8 +352,9 @@ struct ZGeodataImport::Request
     bool needShape = false;
     QString mergeField;
     QString textField;
-    // Points go into one point layer (a large point file).
+    // Points go into one point layer (a large point file), made as the import started.
     bool asLayer = false;
+    std::shared_ptr<LooseVisual> layerVisual;
     // Shared with the worker: its percent, and the user's cancel.
     std::shared_ptr<ZGeoProgress> progress;
 };
@@ -397,10 +439,20 @@ bool ZGeodataImport::addShapeFile(const QUrl &url, bool needShape, const QString
     fields.mergeField = mergeField;
     fields.textField = textField;
     fields.asLayer = vectorFilePointCount(path) >= kLayerFrom;
+    // The point layer is made before the box shows: making it runs its template's QML, which
+    // now and then takes a tenth of a second or more on a busy machine (the script engine
+    // collecting its garbage), and would hold the bar still between two steps of the import.
+    if (fields.asLayer)
+        fields.layerVisual = std::make_shared<LooseVisual>(
+            resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant()));
     const double placing = fields.asLayer
         ? kLayerPointCost + (textField.isEmpty() ? 0 : kLayerLabelCost)
         : (needShape ? kShapeCost : 0) + (textField.isEmpty() ? 0 : kLabelCost);
-    const int share = qRound(100 * kConvertCost / (kConvertCost + placing));
+    // The conversion reprojects only onto a sheet in another reference.
+    const ZMapStage *target = pointedSheet();
+    const double converting =
+        target && target->spatialReference() != sourceWkt ? kConvertCost : kOpenCost;
+    const int share = qRound(100 * converting / (converting + placing));
     const Request request = startRequest(path, page, sourceWkt, fields, share);
     const QPointer<ZGeodataImport> self(this);
     ZGeoUtil::translateGeoVector(
@@ -650,9 +702,9 @@ void ZGeodataImport::onVectorTranslated(const Request &request, bool ok, const Q
 int ZGeodataImport::placedPercent(const Placing &placing)
 {
     double part = placing.count > 0 ? double(placing.next) / placing.count : 0;
-    // A point layer's places are the first part of its work (see kLayerReadPart).
+    // A point layer's places are the first part of its work.
     if (placing.asLayer)
-        part *= kLayerReadPart;
+        part *= layerPartBefore(LayerStep::Putting, !placing.request.textField.isEmpty());
     return static_cast<int>(100.0 * (placing.donePart + (1 - placing.donePart) * part));
 }
 
@@ -722,6 +774,13 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     auto later = [this, placing](int wait) {
         QTimer::singleShot(wait, this, [this, placing] { placeSlice(placing); });
     };
+    // The next slice once the window shows this one's bar: back to back, slices would leave
+    // the window no turn to draw it, and the bar would stand still for several of them.
+    auto afterSlice = [this, placing] {
+        afterShownFrame(
+            targetWindow(placing->request), kFrameMs, [this, placing] { placeSlice(placing); },
+            true);
+    };
     const int count = placing->count;
     // Every symbol made, and the full bar had its turn to be drawn (see below).
     if (placing->next >= count)
@@ -742,7 +801,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
             return endPlacing(*placing, QStringLiteral("无法读取转换后的数据"));
         setPlaced(request.progress, placedPercent(*placing));
         // Read to the end, the layer goes on the sheet at the next turn.
-        later(0);
+        afterSlice();
         return;
     }
     do {
@@ -772,7 +831,7 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
 
     if (placing->next < count || placing->asLayer) {
         setPlaced(request.progress, placedPercent(*placing));
-        later(0);
+        afterSlice();
         return;
     }
     setPlaced(request.progress, 100);
@@ -864,7 +923,6 @@ struct ZGeodataImport::Drawing
     // The sheet's labels being laid out, between the layer's first frame and its bands.
     std::shared_ptr<ZMapLabels::LayoutRun> layout;
     bool laidOut = false;
-    QMetaObject::Connection frame;
     bool ended = false;
 };
 
@@ -872,7 +930,9 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
 {
     const Request &request = placing.request;
     ZMapStage *map = placing.map;
-    QObject *made = resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant());
+    QObject *made = request.layerVisual ? request.layerVisual->take() : nullptr;
+    if (!made)
+        made = resource().createVisualByGuid(ZKnownTemplates::MapPointLayer, QVariant());
     auto *layer = qobject_cast<ZMapPointLayer *>(made);
     if (!layer) {
         delete made;
@@ -913,7 +973,8 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
     drawing->symbol = symbol;
     if (stack->index() == before + 1)
         drawing->step = stack->command(before);
-    setPlaced(request.progress, int(100 * (kLayerReadPart + kLayerPutPart)));
+    setPlaced(request.progress,
+              int(100 * layerPartBefore(LayerStep::LayingOut, !request.textField.isEmpty())));
     // Each step in a turn of its own, after the frame that showed the one before: the sheet
     // with the layer (its first frame), the labels laid out a slice at a time, then the
     // bands; the result is selected once the box has gone.
@@ -926,9 +987,11 @@ void ZGeodataImport::addPointLayer(Placing &placing, const QString &name)
 void ZGeodataImport::layoutSlice(const std::shared_ptr<Drawing> &drawing)
 {
     const bool done = ZMapLabels::continueLayout(*drawing->layout, kSliceMs);
-    const double part = kLayerReadPart + kLayerPutPart +
-        (kLayerAddPart - kLayerPutPart) * ZMapLabels::layoutDone(*drawing->layout);
-    setPlaced(drawing->request.progress, int(100 * (done ? kLayerReadPart + kLayerAddPart : part)));
+    const bool labelled = !drawing->request.textField.isEmpty();
+    const double from = layerPartBefore(LayerStep::LayingOut, labelled);
+    const double to = layerPartBefore(LayerStep::Drawing, labelled);
+    const double part = done ? to : from + (to - from) * ZMapLabels::layoutDone(*drawing->layout);
+    setPlaced(drawing->request.progress, int(100 * part));
     if (!done) {
         afterFrame(drawing, [this, drawing] { layoutSlice(drawing); });
         return;
@@ -943,19 +1006,7 @@ void ZGeodataImport::layoutSlice(const std::shared_ptr<Drawing> &drawing)
 void ZGeodataImport::afterFrame(const std::shared_ptr<Drawing> &drawing,
                                 const std::function<void()> &next, bool ended)
 {
-    // Called once: at the frame, or after a frame's time when the window draws none (nothing
-    // changed on it).
-    struct Wait
-    {
-        bool done = false;
-        QMetaObject::Connection frame;
-    };
-    auto wait = std::make_shared<Wait>();
-    auto go = [this, drawing, next, wait, ended] {
-        if (wait->done)
-            return;
-        wait->done = true;
-        disconnect(wait->frame);
+    auto go = [this, drawing, next, ended] {
         if (ended) {
             next();
             return;
@@ -967,14 +1018,66 @@ void ZGeodataImport::afterFrame(const std::shared_ptr<Drawing> &drawing,
         next();
     };
     ZMapPointLayerPainter *painter = drawing->layer ? drawing->layer->painter() : nullptr;
-    QQuickWindow *window = painter ? painter->window() : nullptr;
+    // Unlike the places' slices, a step of the layer waits until its frame is on the screen:
+    // the frames of a sheet holding the new layer are the costly ones, and a step run while
+    // one is drawn takes the processor from it, so that on a busy machine the last part of
+    // the bar would pass while the screen hardly shows it.
+    afterShownFrame(painter ? painter->window() : nullptr, kFrameMs, go);
+}
+
+void ZGeodataImport::afterShownFrame(QQuickWindow *window, int timeout,
+                                     const std::function<void()> &next, bool synchronized)
+{
+    // Called once: at the frame, or after the timeout when the window draws none. Only a
+    // frame synchronized after this call shows the scene as it stands now: a frame the render
+    // thread was drawing meanwhile took the scene over before, with the bar's old length.
+    // The render thread of a threaded render loop emits both signals; the GUI thread waits
+    // for it while they synchronize. Waiting for the synchronization alone lets the GUI
+    // thread go on with the next slice while that frame is drawn.
+    struct Wait
+    {
+        std::atomic<bool> synced { false };
+        bool done = false;
+        QMetaObject::Connection sync;
+        QMetaObject::Connection frame;
+    };
+    auto wait = std::make_shared<Wait>();
+    auto go = [this, next, wait] {
+        if (wait->done)
+            return;
+        wait->done = true;
+        disconnect(wait->sync);
+        disconnect(wait->frame);
+        next();
+    };
     if (!window || !window->isExposed()) {
         QTimer::singleShot(0, this, go);
         return;
     }
-    wait->frame = connect(window, &QQuickWindow::frameSwapped, this, go, Qt::QueuedConnection);
+    wait->sync = connect(
+        window, &QQuickWindow::afterSynchronizing, this,
+        [this, wait, go, synchronized] {
+            wait->synced = true;
+            if (synchronized)
+                QMetaObject::invokeMethod(this, go, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    wait->frame = connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this, wait, go] {
+            if (wait->synced)
+                QMetaObject::invokeMethod(this, go, Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     window->update();
-    QTimer::singleShot(kFrameMs, this, go);
+    QTimer::singleShot(timeout, this, go);
+}
+
+QQuickWindow *ZGeodataImport::targetWindow(const Request &request)
+{
+    QQuickItem *target = request.toSheet ? static_cast<QQuickItem *>(request.map.data())
+                                         : static_cast<QQuickItem *>(request.page.data());
+    return target ? target->window() : nullptr;
 }
 
 void ZGeodataImport::drawSlice(const std::shared_ptr<Drawing> &drawing)
@@ -1003,7 +1106,7 @@ void ZGeodataImport::drawSlice(const std::shared_ptr<Drawing> &drawing)
     do
         done = painter->drawStep();
     while (!done && !slice.hasExpired(kSliceMs));
-    const double before = kLayerReadPart + kLayerAddPart;
+    const double before = layerPartBefore(LayerStep::Drawing, !request.textField.isEmpty());
     const double part = before + (1 - before) * (done ? 1.0 : painter->stepsDone());
     setPlaced(request.progress, int(100 * part));
     if (!done) {
@@ -1011,10 +1114,7 @@ void ZGeodataImport::drawSlice(const std::shared_ptr<Drawing> &drawing)
         return;
     }
     // The box goes once the frame showing the whole layer (and the full bar) is out.
-    drawing->frame = connect(
-        window, &QQuickWindow::frameSwapped, this, [this, drawing] { endDrawing(drawing); },
-        Qt::QueuedConnection);
-    QTimer::singleShot(kLastFrameMs, this, [this, drawing] { endDrawing(drawing); });
+    afterShownFrame(window, kLastFrameMs, [this, drawing] { endDrawing(drawing); });
 }
 
 void ZGeodataImport::endDrawing(const std::shared_ptr<Drawing> &drawing)
@@ -1022,7 +1122,6 @@ void ZGeodataImport::endDrawing(const std::shared_ptr<Drawing> &drawing)
     if (drawing->ended)
         return;
     drawing->ended = true;
-    disconnect(drawing->frame);
     if (drawing->layer)
         drawing->layer->painter()->endSteps();
     drawing->layout.reset();
@@ -1054,7 +1153,6 @@ void ZGeodataImport::withdrawDrawing(const std::shared_ptr<Drawing> &drawing)
         stack->command(top - 1) != drawing->step)
         return endDrawing(drawing);
     drawing->ended = true;
-    disconnect(drawing->frame);
     if (drawing->layer)
         drawing->layer->painter()->endSteps();
     drawing->layout.reset();

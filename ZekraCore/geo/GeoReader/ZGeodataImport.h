@@ -14,6 +14,7 @@
 
 class QPainterPath;
 class QElapsedTimer;
+class QQuickWindow;
 class QTimer;
 class ZGRFeature;
 class ZGRGeometry;
@@ -100,8 +101,9 @@ private:
     void onVectorTranslated(const Request &request, bool ok, const QString &path,
                             const QRectF &extent);
     // A vector import's symbols being made after its conversion: the features are made into
-    // symbols a slice at a time, one slice per turn of the event loop, so that the window
-    // stays live, the bar moves on and a cancel is honoured between two slices.
+    // symbols a slice at a time, each slice in a turn of the event loop after the frame that
+    // took over the bar of the one before, so that the window stays live, the bar moves on
+    // with every slice and a cancel is honoured between two slices.
     struct Placing;
     void placeSlice(const std::shared_ptr<Placing> &placing);
     // The bar's percent of the placing done.
@@ -123,11 +125,20 @@ private:
     struct Drawing;
     void layoutSlice(const std::shared_ptr<Drawing> &drawing);
     void drawSlice(const std::shared_ptr<Drawing> &drawing);
-    // Runs next once the window drew the step just taken (or at once without a window);
-    // a cancel meanwhile withdraws the import instead. After the import ended, next runs
-    // whatever happened.
+    // Runs next once a frame of the window showed the step just taken (or at once without a
+    // window); a cancel meanwhile withdraws the import instead. After the import ended, next
+    // runs whatever happened.
     void afterFrame(const std::shared_ptr<Drawing> &drawing, const std::function<void()> &next,
                     bool ended = false);
+    // Runs next in a later turn, once window has put on the screen a frame of the scene as
+    // it stands now (the bar at its latest length), or, when synchronized, once that frame
+    // has taken the scene over to be drawn; after timeout milliseconds when it draws none; at
+    // the next turn when window is null or not shown. Meanwhile the event loop runs and the
+    // GUI thread leaves the processor to the frame.
+    void afterShownFrame(QQuickWindow *window, int timeout, const std::function<void()> &next,
+                         bool synchronized = false);
+    // The window that shows the request's target (the sheet, or the page of a new sheet).
+    static QQuickWindow *targetWindow(const Request &request);
     void endDrawing(const std::shared_ptr<Drawing> &drawing);
     void withdrawDrawing(const std::shared_ptr<Drawing> &drawing);
     // The part of its last stage an import has done, 0 to 100.
