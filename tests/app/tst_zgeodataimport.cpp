@@ -746,12 +746,16 @@ void TestZGeodataImport::pointImportShowsEveryLengthOfItsBar()
         QMetaObject::Connection watch;
         ~Release()
         {
+            zekra_test::setGeoFrameGuard(0);
             zekra_test::holdGeoPlacing(false);
             QObject::disconnect(sync);
             QObject::disconnect(watch);
         }
     } release { sync, watch };
 
+    // A frame that takes longer than the usual guard on a loaded machine is waited for: the
+    // test judges whether the import waits for frames, not how fast the machine draws them.
+    zekra_test::setGeoFrameGuard(60000);
     // Held a tenth of the way through reading the places: the conversion, whose worker the
     // bar follows at its own pace, is over.
     zekra_test::holdGeoPlacing(true);

@@ -138,6 +138,7 @@ constexpr int kLastFrameMs = 1000;
 // without it: a guard for a window that draws nothing, longer than a frame takes on two busy
 // cores (up to 0.1 s for the first frame of a sheet with tens of thousands of places).
 constexpr int kFrameMs = 250;
+std::atomic<int> s_frameGuardMs { kFrameMs };
 // A held import looks this often whether it was cancelled or released.
 constexpr int kHeldPoll = 10;
 std::atomic<bool> s_holdPlacing { false };
@@ -778,8 +779,8 @@ void ZGeodataImport::placeSlice(const std::shared_ptr<Placing> &placing)
     // the window no turn to draw it, and the bar would stand still for several of them.
     auto afterSlice = [this, placing] {
         afterShownFrame(
-            targetWindow(placing->request), kFrameMs, [this, placing] { placeSlice(placing); },
-            true);
+            targetWindow(placing->request), s_frameGuardMs.load(),
+            [this, placing] { placeSlice(placing); }, true);
     };
     const int count = placing->count;
     // Every symbol made, and the full bar had its turn to be drawn (see below).
@@ -1022,7 +1023,7 @@ void ZGeodataImport::afterFrame(const std::shared_ptr<Drawing> &drawing,
     // the frames of a sheet holding the new layer are the costly ones, and a step run while
     // one is drawn takes the processor from it, so that on a busy machine the last part of
     // the bar would pass while the screen hardly shows it.
-    afterShownFrame(painter ? painter->window() : nullptr, kFrameMs, go);
+    afterShownFrame(painter ? painter->window() : nullptr, s_frameGuardMs.load(), go);
 }
 
 void ZGeodataImport::afterShownFrame(QQuickWindow *window, int timeout,
@@ -1539,5 +1540,10 @@ void holdGeoDrawing(bool hold)
 bool geoPlacingHoldReached()
 {
     return s_holdReached.load();
+}
+
+void setGeoFrameGuard(int ms)
+{
+    s_frameGuardMs = ms > 0 ? ms : kFrameMs;
 }
 } // namespace zekra_test

@@ -212,4 +212,8 @@ ZEKRACORE_EXPORT void holdGeoDrawing(bool hold);
 // Whether a held import has come to its hold since holdGeoPlacing or holdGeoDrawing was last
 // called.
 ZEKRACORE_EXPORT bool geoPlacingHoldReached();
+// Test hook. How long an import waits for a frame between two slices before it goes on
+// without one; 0 gives back the usual guard. A test that judges whether every slice's bar was
+// drawn sets it long, so a slow frame on a loaded machine is waited for, not skipped.
+ZEKRACORE_EXPORT void setGeoFrameGuard(int ms);
 } // namespace zekra_test
