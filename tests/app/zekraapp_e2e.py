@@ -68,6 +68,9 @@ UNTOLD_PAUSE = 0.15
 # Seconds a click's button and a drag's button are held once the program has taken the press.
 CLICK_HOLD = 0.05
 DRAG_HOLD = 0.1
+# Seconds a window that got the keyboard focus is left before the next input, once the program
+# has taken the focus change.
+FOCUS_HOLD = 0.1
 # Two presses make a double click when they come within the double-click interval (400 ms)
 # and this many pixels of each other; two clicks at one place come this many seconds apart.
 DOUBLE_CLICK_DISTANCE = 8
@@ -560,8 +563,9 @@ class Screen:
         """Gives window the keyboard focus, as a window manager does for the active window."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         # The program takes the focus change from its event queue and shows nothing for it:
-        # the keys that follow reach the focused window once it was taken.
-        self.taken(window)
+        # the keys that follow reach the focused window once it was taken, and FOCUS_HOLD
+        # later, as the window's activation goes on after the change was taken.
+        self.taken(window, pause=FOCUS_HOLD)
 
     def key(self, name, modifiers=(), pause=INPUT_PAUSE):
         """Presses and releases the key of keysym name with the modifier keys held; returns
@@ -736,7 +740,8 @@ def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None, same=None):
         value = measure()
         now = time.monotonic()
         wanted = value and (unlike is None or value != unlike)
-        held = value == last if same is None else (last is not None and same(value, last))
+        held = value == last if same is None else \
+            (value is not None and last is not None and same(value, last))
         if wanted and held and now - last_at >= SETTLE_INTERVAL:
             return value
         last, last_at = value, now
