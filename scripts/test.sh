@@ -55,10 +55,11 @@ trap 'rm -f "$log" "$resources" "$times_file"' EXIT
 # the other tests: a path's program, X server and script keep up to two cores busy while it
 # starts a window, but a quarter of a core on average, as they mostly wait for the program's
 # answers. With one path for every core they set at least 425 s of the suite on 2 cores (two at
-# a time); with three, one of the four test slots still keeps a test of the others running
-# beside them.
+# a time). At least one test slot stays with the other tests, which keep the cores busy beside
+# the paths.
 paths=$((cores + 1))
-[ "$paths" -le "$jobs" ] || paths=$jobs
+[ "$paths" -lt "$jobs" ] || paths=$((jobs - 1))
+[ "$paths" -ge 1 ] || paths=1
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "0", "slots": %d}]}]}\n' \
     "$paths" > "$resources"
 times >"$times_file"
