@@ -100,6 +100,7 @@ EXIT_TIMEOUT = 240 if SANITIZED_BUILD else deadline(30)
 # The keysyms of the characters typed into fields that are not named by the character itself.
 TYPED_KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
+RED_PIXEL = b"\x00\x00\xff"  # B, G, R of pure red
 # The welcome dialog's window title, by which its window is told from the others.
 WELCOME_TITLE = "欢迎"
 # Its close cross: the 45-pixel square at the right end of its caption, which starts 17 pixels
@@ -1020,13 +1021,26 @@ def wait_for_welcome(screen, app):
 def red_box(screen, top=0):
     """Bounding box (left, top, right, bottom) of the pure red pixels on the screen from row top
     down, or None."""
-    data = screen.pixels()[top * screen.width * 4:]
-    # The red pixels' places in order, so the first and the last give the top and bottom rows.
-    places = [match.start() // 4 for match in RED.finditer(data) if match.start() % 4 == 0]
-    if not places:
-        return None
-    xs = [place % screen.width for place in places]
-    return (min(xs), places[0] // screen.width + top, max(xs), places[-1] // screen.width + top)
+    data = screen.pixels()
+    row_bytes = screen.width * 4
+    box = None
+    # Row by row, the first and the last pure red pixel of the row (B, G, R at a pixel's start;
+    # the pad byte is any), found by the bytes' own search rather than pixel by pixel.
+    for y in range(top, screen.height):
+        start = y * row_bytes
+        end = start + row_bytes
+        first = data.find(RED_PIXEL, start, end)
+        while first != -1 and first % 4:
+            first = data.find(RED_PIXEL, first + 1, end)
+        if first == -1:
+            continue
+        last = data.rfind(RED_PIXEL, start, end)
+        while last % 4:
+            last = data.rfind(RED_PIXEL, start, last + len(RED_PIXEL) - 1)
+        left, right = (first - start) // 4, (last - start) // 4
+        box = (left, y, right, y) if box is None else \
+            (min(box[0], left), box[1], max(box[2], right), y)
+    return box
 
 
 def white_share(screen, main):
