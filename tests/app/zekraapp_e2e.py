@@ -869,14 +869,23 @@ def pixels_nearly_equal(a, b, most=64):
         return False
     if a == b:
         return True
-    pa, pb = memoryview(a).cast("I"), memoryview(b).cast("I")
     differing = 0
-    for x, y in zip(pa, pb):
-        if x != y:
-            differing += 1
-            if differing > most:
-                return False
+    # Block by block: blocks that are the same are passed over by the bytes' own comparison,
+    # and only the pixels of a differing block are compared one by one.
+    for start in range(0, len(a), COMPARED_BLOCK):
+        block_a, block_b = a[start:start + COMPARED_BLOCK], b[start:start + COMPARED_BLOCK]
+        if block_a == block_b:
+            continue
+        for x, y in zip(memoryview(block_a).cast("I"), memoryview(block_b).cast("I")):
+            if x != y:
+                differing += 1
+                if differing > most:
+                    return False
     return True
+
+
+# Bytes of two pictures compared at once by pixels_nearly_equal (a whole number of pixels).
+COMPARED_BLOCK = 4096
 
 
 def startup_mask_over(app):
