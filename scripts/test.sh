@@ -51,12 +51,15 @@ jobs=${ZEKRA_TEST_JOBS:-$((cores * 2))}
 log=$(mktemp)
 resources=$(mktemp)
 trap 'rm -f "$log" "$resources" "$times_file"' EXIT
-# The scripted paths (resource "e2e") run one for every core at a time, each beside the other
-# tests: a path's program, X server and script keep up to two cores busy while it starts a
-# window, and half a core on average. With one for every two cores, the paths ran one after
-# another on 2 cores and were the suite's whole length (840 s of scripted paths in an 876 s
-# suite).
-paths=$cores
+# The scripted paths (resource "e2e") run one more than there are cores at a time, each beside
+# the other tests: a path's program, X server and script keep up to two cores busy while it
+# starts a window, but a quarter of a core on average, as they mostly wait for the program's
+# answers. With one path for every core they set at least 425 s of the suite on 2 cores (two at
+# a time). At least one test slot stays with the other tests, which keep the cores busy beside
+# the paths.
+paths=$((cores + 1))
+[ "$paths" -lt "$jobs" ] || paths=$((jobs - 1))
+[ "$paths" -ge 1 ] || paths=1
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"e2e": [{"id": "0", "slots": %d}]}]}\n' \
     "$paths" > "$resources"
 times >"$times_file"

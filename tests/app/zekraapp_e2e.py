@@ -13,6 +13,7 @@ A script beside this file imports it after putting its own folder first on sys.p
 import contextlib
 import os
 import re
+import select
 import shutil
 import struct
 import subprocess
@@ -59,8 +60,30 @@ STEP_TIMEOUT = deadline(15)
 STRIP_TOP, STRIP_BOTTOM = 30, 140
 BOX_BORDER = (122, 122, 122)
 BOX_SIZE = 85
+# Seconds a hand leaves between two steps of input once the program has taken the first
+# (Screen.taken), and the pause left instead when no program answers for the window the input
+# went to.
+INPUT_PAUSE = 0.02
+UNTOLD_PAUSE = 0.15
+# Seconds a click's button and a drag's button are held once the program has taken the press.
+CLICK_HOLD = 0.05
+DRAG_HOLD = 0.1
+# Seconds a window that got the keyboard focus is left before the next input, once the program
+# has taken the focus change.
+FOCUS_HOLD = 0.1
+# Two presses make a double click when they come within the double-click interval (400 ms)
+# and this many pixels of each other; two clicks at one place come this many seconds apart.
+DOUBLE_CLICK_DISTANCE = 8
+SEPARATE_CLICKS = 0.5
+# Seconds a raised window gets at most to draw again where others covered it, and between two
+# looks at that part of the screen.
+RAISE_REPAINT = 0.5
+RAISE_LOOK = 0.05
 # Seconds between two looks at a picture that should hold still (wait_settled).
 SETTLE_INTERVAL = 0.15
+# Seconds to the second look of a wait; the pauses between looks then double up to their
+# longest (poll_intervals).
+FIRST_LOOK = 0.04
 # The main window takes no mouse press or wheel turn in its first half second on the screen (a
 # start-up mask, which shows nothing); the margin covers the moment between the window's
 # mapping, which a script sees, and the program's note of it.
@@ -77,6 +100,7 @@ EXIT_TIMEOUT = 240 if SANITIZED_BUILD else deadline(30)
 # The keysyms of the characters typed into fields that are not named by the character itself.
 TYPED_KEYSYMS = {"/": "slash", ".": "period", "-": "minus", "_": "underscore", " ": "space"}
 RED = re.compile(b"\x00\x00\xff.", re.DOTALL)  # B, G, R, pad of pure red
+RED_PIXEL = b"\x00\x00\xff"  # B, G, R of pure red
 # The welcome dialog's window title, by which its window is told from the others.
 WELCOME_TITLE = "欢迎"
 # Its close cross: the 45-pixel square at the right end of its caption, which starts 17 pixels
@@ -267,6 +291,14 @@ class Screen:
         self.root = self.xdisplay.screen().root
         self.width = self.xdisplay.screen().width_in_pixels
         self.height = self.xdisplay.screen().height_in_pixels
+        self.wm_protocols = self.xdisplay.intern_atom("WM_PROTOCOLS")
+        self.net_wm_ping = self.xdisplay.intern_atom("_NET_WM_PING")
+        self.net_wm_pid = self.xdisplay.intern_atom("_NET_WM_PID")
+        # The answers to pings are sent to the root window for its structure's watchers.
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        self._pings = 0
+        # When and where the last press was made: (time.monotonic(), x, y), or None.
+        self.last_press = None
 
     def close(self):
         self.xdisplay.close()
@@ -370,73 +402,175 @@ class Screen:
             rows += rgb
         write_png(path, width, height, rows)
 
-    # The pauses below pace the user's input as a hand does; they wait for nothing the program
-    # shows (the scripts wait for the answer on the screen afterwards).
+    # The program takes the user's input from its X connection in order, and answers a window
+    # manager's ping (_NET_WM_PING, which every window of a Qt program answers) in that same
+    # order: its answer comes once every event sent before the ping has been taken and handed
+    # to its windows. So each step of the input below is told taken by a ping to the window it
+    # went to, not guessed by a fixed pause, and a loaded machine can no longer let two steps
+    # reach the program in one batch. A window of no known program (the bare screen) gets the
+    # fixed pause a hand would leave instead.
+
+    def taken(self, window=None, pause=INPUT_PAUSE):
+        """Waits until the program owning window (by default the top-level window under the
+        pointer) has taken every input sent so far: its answer to a ping. Then waits pause
+        more, the moment a hand leaves between two steps. Gives whether the program
+        answered; when it does not within STEP_TIMEOUT (it is busy or gone), the caller's own
+        wait for the step's answer on the screen decides."""
+        self.xdisplay.sync()
+        if window is None:
+            window = self.root.query_pointer().child
+        answered = False
+        if window and self._answers_pings(window):
+            self._pings += 1
+            serial = self._pings
+            event = protocol.event.ClientMessage(
+                window=window, client_type=self.wm_protocols,
+                data=(32, [self.net_wm_ping, X.CurrentTime, window.id, serial, 0]))
+            try:
+                window.send_event(event, event_mask=X.NoEventMask)
+                self.xdisplay.flush()
+                answered = self._pong(window, serial, time.monotonic() + STEP_TIMEOUT)
+            except (error.BadWindow, error.BadDrawable):
+                answered = False
+        # The moment a hand leaves between two steps; the longer pause a hand would leave
+        # where no program told that it took the step.
+        time.sleep(pause if answered else max(pause, UNTOLD_PAUSE))
+        return answered
+
+    def _answers_pings(self, window):
+        """Whether window is a program's window (it names its process), which answers a
+        ping."""
+        try:
+            return window.get_full_property(self.net_wm_pid, Xatom.CARDINAL) is not None
+        except (error.BadWindow, error.BadDrawable):
+            return False
+
+    def _pong(self, window, serial, deadline):
+        """Reads the display's events until the answer to ping serial, sent to window, comes
+        (to the root window, which this display watches); False when deadline passes first or
+        window goes away unanswered (its program ended or closed it)."""
+        while True:
+            while self.xdisplay.pending_events():
+                event = self.xdisplay.next_event()
+                if event.type == X.ClientMessage and event.client_type == self.wm_protocols:
+                    values = event.data[1]
+                    if values[0] == self.net_wm_ping and values[3] == serial:
+                        return True
+            left = deadline - time.monotonic()
+            if left <= 0:
+                return False
+            if not select.select([self.xdisplay], [], [], min(left, 0.1))[0]:
+                try:
+                    window.get_geometry()
+                except (error.BadWindow, error.BadDrawable):
+                    return False
 
     def move(self, x, y):
         xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
-        self.xdisplay.sync()
-        # Fixed: the program shows nothing when it has taken a motion, yet Qt Quick places hover,
-        # the item under the pointer and a drag's start at the last motion it handled. The rest
-        # makes the next press land where the pointer went, not where it was.
-        time.sleep(0.1)
+        # Qt Quick places hover, the item under the pointer and a drag's start at the last
+        # motion it handled, and shows nothing when it has taken one: the next press lands
+        # where the pointer went once the motion was taken.
+        self.taken()
 
     def click(self, x, y):
+        # Two presses at one place within the double-click interval (400 ms) make a double
+        # click; a click never becomes the second click of the one before it.
+        if self.last_press is not None:
+            since, px, py = self.last_press
+            if abs(px - x) <= DOUBLE_CLICK_DISTANCE and abs(py - y) <= DOUBLE_CLICK_DISTANCE:
+                # The press comes past the double-click interval of the one before it.
+                time.sleep(max(0.0, since + SEPARATE_CLICKS - time.monotonic()))
         self.move(x, y)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
-        self.xdisplay.sync()
-        # Fixed: a press and its release in one batch reach a popup menu or a dialog button
-        # before it has taken the press, and no pixel shows that it has. The hold makes the
-        # release come after the press was handled.
-        time.sleep(0.05)
+        self.last_press = (time.monotonic(), x, y)
+        # A press and its release in one batch reach a popup menu or a dialog button before it
+        # has taken the press, and no pixel shows that it has: the release follows once the
+        # press was taken, and the button is held CLICK_HOLD more, for a popup that the press
+        # opens to take the pointer before the release comes (it does so after the press was
+        # handled, and nothing shows when).
+        self.taken(pause=CLICK_HOLD)
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
-        self.xdisplay.sync()
-        # Fixed: a click shows nothing until its answer, which the caller waits for; the pause
-        # keeps the next input from reaching the program in the same batch as the release.
-        # Two clicks at one place within the double-click interval (400 ms) still make a double
-        # click: a script that means two clicks waits for the first one's answer in between.
-        time.sleep(0.2)
+        # A click shows nothing until its answer, which the caller waits for; the next input
+        # comes once the release was taken.
+        self.taken()
 
     def drag(self, start, end, steps=12):
         self.move(*start)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
-        self.xdisplay.sync()
-        # Fixed: nothing shows that the press was taken; the hold makes the first motion count
-        # as a drag from the press, not a move before it.
-        time.sleep(0.1)
+        self.last_press = (time.monotonic(), start[0], start[1])
+        # The first motion counts as a drag from the press, not a move before it: it comes
+        # once the press was taken and the button held DRAG_HOLD, as a hand holds it.
+        self.taken(pause=DRAG_HOLD)
         for step in range(1, steps + 1):
             x = start[0] + (end[0] - start[0]) * step // steps
             y = start[1] + (end[1] - start[1]) * step // steps
             xtest.fake_input(self.xdisplay, X.MotionNotify, x=x, y=y)
-            self.xdisplay.sync()
-            # Fixed: Qt compresses motions queued together into one; apart, each step is a
-            # move of the drag of its own, and nothing shows that one was taken.
-            time.sleep(0.03)
+            # Qt compresses motions queued together into one; taken one by one, each step is
+            # a move of the drag of its own.
+            self.taken()
         xtest.fake_input(self.xdisplay, X.ButtonRelease, 1)
-        self.xdisplay.sync()
-        # Fixed, as after a click's release: the drop's answer is the caller's to wait for.
-        time.sleep(0.2)
+        # The drop's answer is the caller's to wait for.
+        self.taken()
 
     def raise_window(self, window):
         """Puts window on top of the others, as a window manager does for the window the user
-        clicks."""
+        clicks, and waits until it shows its own picture where others covered it."""
+        try:
+            geometry = window.get_geometry()
+            box = (geometry.x, geometry.y, geometry.width, geometry.height)
+            covered = self._covered(window, box)
+        except (error.BadWindow, error.BadDrawable):
+            box, covered = None, False
+        before = self.grab(box) if covered else None
         window.configure(stack_mode=X.Above)
-        self.xdisplay.sync()
-        # Fixed: the server restacks at once, but the program gets no sign of a raise without a
-        # window manager and shows nothing for it; the pause lets it repaint what was covered
-        # before the next input. What the window shows is the caller's to wait for.
-        time.sleep(0.5)
+        self.taken(window, pause=0)
+        if not covered:
+            return
+        # The server restacks at once, but where the window was covered the screen keeps what
+        # lay on top until the program has drawn its picture there again, and nothing tells
+        # when it has: the wait ends once that part of the screen has changed and holds still,
+        # or after RAISE_REPAINT when the picture there stays the same (the window shows the
+        # same as what covered it). What the window shows then is the caller's to wait for.
+        deadline = time.monotonic() + RAISE_REPAINT
+        last = None
+        while time.monotonic() < deadline:
+            now = self.grab(box)
+            if now != before and now == last:
+                return
+            last = now
+            time.sleep(RAISE_LOOK)
+
+    def _covered(self, window, box):
+        """Whether a shown top-level window above window overlaps box (left, top, width,
+        height), the window's place."""
+        children = self.root.query_tree().children
+        ids = [child.id for child in children]
+        if window.id not in ids:
+            return False
+        left, top, width, height = box
+        for child in children[ids.index(window.id) + 1:]:
+            try:
+                if child.get_attributes().map_state != X.IsViewable:
+                    continue
+                other = child.get_geometry()
+            except (error.BadWindow, error.BadDrawable):
+                continue
+            if (other.x < left + width and left < other.x + other.width and
+                    other.y < top + height and top < other.y + other.height):
+                return True
+        return False
 
     def focus(self, window):
         """Gives window the keyboard focus, as a window manager does for the active window."""
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        self.xdisplay.sync()
-        # Fixed: the program takes the focus change from its event queue and shows nothing for
-        # it; the pause makes the keys that follow reach the focused window.
-        time.sleep(0.1)
+        # The program takes the focus change from its event queue and shows nothing for it:
+        # the keys that follow reach the focused window once it was taken, and FOCUS_HOLD
+        # later, as the window's activation goes on after the change was taken.
+        self.taken(window, pause=FOCUS_HOLD)
 
-    def key(self, name, modifiers=(), pause=0.15):
-        """Presses and releases the key of keysym name with the modifier keys held."""
+    def key(self, name, modifiers=(), pause=INPUT_PAUSE):
+        """Presses and releases the key of keysym name with the modifier keys held; returns
+        once the program with the keyboard focus has taken it, and pause more."""
         codes = [self.xdisplay.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
         code = self.xdisplay.keysym_to_keycode(XK.string_to_keysym(name))
         for modifier in codes:
@@ -445,11 +579,26 @@ class Screen:
         xtest.fake_input(self.xdisplay, X.KeyRelease, code)
         for modifier in reversed(codes):
             xtest.fake_input(self.xdisplay, X.KeyRelease, modifier)
-        self.xdisplay.sync()
         # Keys come one after another as typed: a shortcut's modifiers are released before the
         # next key's press, and a key that opens or closes something (a shortcut, Return,
         # Escape) is a step of its own before the next input.
-        time.sleep(pause)
+        self.taken(self.focus_window(), pause)
+
+    def focus_window(self):
+        """The top-level window holding the keyboard focus, or None (the focus follows the
+        pointer)."""
+        focus = self.xdisplay.get_input_focus().focus
+        if isinstance(focus, int):
+            return None
+        # A window inside a top-level one: its top-level window, the root's child.
+        try:
+            while True:
+                parent = focus.query_tree().parent
+                if not parent or parent.id == self.root.id:
+                    return focus
+                focus = parent
+        except (error.BadWindow, error.BadDrawable):
+            return None
 
     def type_text(self, text):
         """Types text key by key into the focused field, at a typist's pace: the keys of one
@@ -458,7 +607,7 @@ class Screen:
         for char in text:
             shifted = char == "_" or char.isupper()
             self.key(TYPED_KEYSYMS.get(char, char.lower()), ["Shift_L"] if shifted else [],
-                     pause=0.02)
+                     pause=0)
 
 
 class Program:
@@ -544,17 +693,28 @@ class Program:
             fail("the core was not shut down after %s" % what, output)
 
 
+def poll_intervals(longest):
+    """The pauses between the looks of a wait: most answers to a step come within a fraction
+    of a second, so the first looks come soon after each other, and then every longest
+    seconds."""
+    interval = FIRST_LOOK
+    while True:
+        yield interval
+        interval = min(interval * 2, longest)
+
+
 def wait_for(condition, timeout, app):
-    """The first true value of condition(), asked every 0.2 s; None when timeout seconds pass
-    first or the program ends."""
+    """The first true value of condition(), asked soon and then every 0.2 s (poll_intervals);
+    None when timeout seconds pass first or the program ends."""
     deadline = time.monotonic() + timeout
+    intervals = poll_intervals(0.2)
     while time.monotonic() < deadline:
         if not app.running():
             return None
         value = condition()
         if value:
             return value
-        time.sleep(0.2)
+        time.sleep(next(intervals))
     return None
 
 
@@ -568,19 +728,25 @@ def keeps_running(app, seconds):
 
 def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None, same=None):
     """The value of measure() once it is true, differs from unlike (when given) and is the same
-    in two looks SETTLE_INTERVAL apart (same(a, b) when given, else equal): what a drawing shows
-    once it holds still. None when timeout seconds pass first or the program ends."""
+    in two looks at least SETTLE_INTERVAL apart (same(a, b) when given, else equal): what a
+    drawing shows once it holds still. Until a look finds such a value, the looks come sooner
+    (poll_intervals). None when timeout seconds pass first or the program ends."""
     deadline = time.monotonic() + timeout
+    intervals = poll_intervals(SETTLE_INTERVAL)
     last = None
+    last_at = None
     while time.monotonic() < deadline:
         if not app.running():
             return None
         value = measure()
-        held = value == last if same is None else (last is not None and same(value, last))
-        if value and (unlike is None or value != unlike) and held:
+        now = time.monotonic()
+        wanted = value and (unlike is None or value != unlike)
+        held = value == last if same is None else \
+            (value is not None and last is not None and same(value, last))
+        if wanted and held and now - last_at >= SETTLE_INTERVAL:
             return value
-        last = value
-        time.sleep(SETTLE_INTERVAL)
+        last, last_at = value, now
+        time.sleep(SETTLE_INTERVAL if wanted else next(intervals))
     return None
 
 
@@ -703,14 +869,23 @@ def pixels_nearly_equal(a, b, most=64):
         return False
     if a == b:
         return True
-    pa, pb = memoryview(a).cast("I"), memoryview(b).cast("I")
     differing = 0
-    for x, y in zip(pa, pb):
-        if x != y:
-            differing += 1
-            if differing > most:
-                return False
+    # Block by block: blocks that are the same are passed over by the bytes' own comparison,
+    # and only the pixels of a differing block are compared one by one.
+    for start in range(0, len(a), COMPARED_BLOCK):
+        block_a, block_b = a[start:start + COMPARED_BLOCK], b[start:start + COMPARED_BLOCK]
+        if block_a == block_b:
+            continue
+        for x, y in zip(memoryview(block_a).cast("I"), memoryview(block_b).cast("I")):
+            if x != y:
+                differing += 1
+                if differing > most:
+                    return False
     return True
+
+
+# Bytes of two pictures compared at once by pixels_nearly_equal (a whole number of pixels).
+COMPARED_BLOCK = 4096
 
 
 def startup_mask_over(app):
@@ -855,13 +1030,26 @@ def wait_for_welcome(screen, app):
 def red_box(screen, top=0):
     """Bounding box (left, top, right, bottom) of the pure red pixels on the screen from row top
     down, or None."""
-    data = screen.pixels()[top * screen.width * 4:]
-    # The red pixels' places in order, so the first and the last give the top and bottom rows.
-    places = [match.start() // 4 for match in RED.finditer(data) if match.start() % 4 == 0]
-    if not places:
-        return None
-    xs = [place % screen.width for place in places]
-    return (min(xs), places[0] // screen.width + top, max(xs), places[-1] // screen.width + top)
+    data = screen.pixels()
+    row_bytes = screen.width * 4
+    box = None
+    # Row by row, the first and the last pure red pixel of the row (B, G, R at a pixel's start;
+    # the pad byte is any), found by the bytes' own search rather than pixel by pixel.
+    for y in range(top, screen.height):
+        start = y * row_bytes
+        end = start + row_bytes
+        first = data.find(RED_PIXEL, start, end)
+        while first != -1 and first % 4:
+            first = data.find(RED_PIXEL, first + 1, end)
+        if first == -1:
+            continue
+        last = data.rfind(RED_PIXEL, start, end)
+        while last % 4:
+            last = data.rfind(RED_PIXEL, start, last + len(RED_PIXEL) - 1)
+        left, right = (first - start) // 4, (last - start) // 4
+        box = (left, y, right, y) if box is None else \
+            (min(box[0], left), box[1], max(box[2], right), y)
+    return box
 
 
 def white_share(screen, main):

@@ -40,9 +40,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments, choose_tool, colour_box, fail,
-    keys_to, make_document, near_box, other_windows, picture_changed, read_document,
-    save_screenshot, start, steady, wait_for, wait_opened, window_box, window_opened)
+    DRAG_HOLD, INPUT_PAUSE, SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments,
+    choose_tool, colour_box, fail, keys_to, make_document, near_box, other_windows,
+    picture_changed, read_document, save_screenshot, start, steady, wait_for, wait_opened,
+    window_box, window_opened)
 from zekraapp_military_path import (  # noqa: E402
     MARK_FILL, double_click, empty_page, save_and_quit)
 from zekraapp_new_document_path import rectangle_creator  # noqa: E402
@@ -73,15 +74,11 @@ SHEET_DRAG = ((-220, -150), (220, 130))
 PAN = (60, -20)
 WHEEL_TURNS = 2
 ZOOM = 1.1 ** WHEEL_TURNS
-# The pacing of a hand's input, where nothing on the screen tells when the program has taken
-# the last event: a drag's button is held PRESS_HOLD seconds before the pointer moves, so the
-# view takes the press on its own; the pointer moves every MOTION_STEP seconds, so each move is
-# its own event; the button is held RELEASE_HOLD seconds at the end, so the last move lands
-# before the release. Wheel turns come WHEEL_STEP seconds apart, so each is its own step.
-PRESS_HOLD = 0.1
-MOTION_STEP = 0.03
+# A drag's press, each of its moves and each wheel turn reach the view as events of their own,
+# each once the program has taken the one before (Screen.taken); the button is held
+# RELEASE_HOLD seconds after the last move, as a hand holds it still before it lets go, so the
+# drop comes with the pointer at rest.
 RELEASE_HOLD = 0.2
-WHEEL_STEP = 0.1
 
 
 def sea_box(screen, area):
@@ -101,23 +98,19 @@ def drag_held(screen, start, end, steps=12):
     release. Gives once the button is up: the caller waits for what the drag makes."""
     screen.move(*start)
     xtest.fake_input(screen.xdisplay, X.ButtonPress, 1)
-    screen.xdisplay.sync()
-    # Input pacing: the press, each move and the release reach the program as a person's drag
-    # does, a moment apart; nothing observable marks that an event was taken.
-    time.sleep(PRESS_HOLD)
+    # The view takes the press on its own, then each move as a move of the drag.
+    screen.taken(pause=DRAG_HOLD)
     for step in range(1, steps + 1):
         x = start[0] + (end[0] - start[0]) * step // steps
         y = start[1] + (end[1] - start[1]) * step // steps
         xtest.fake_input(screen.xdisplay, X.MotionNotify, x=x, y=y)
-        screen.xdisplay.sync()
-        time.sleep(MOTION_STEP)  # input pacing, as above
-    time.sleep(RELEASE_HOLD)  # input pacing, as above
+        screen.taken(pause=RELEASE_HOLD if step == steps else INPUT_PAUSE)
     xtest.fake_input(screen.xdisplay, X.ButtonRelease, 1)
-    screen.xdisplay.sync()
+    screen.taken()
 
 
 def wheel(screen, point, turns, button=4, box=None):
-    """Wheel turns at point, WHEEL_STEP apart: forward with button 4, back with button 5. Then
+    """Wheel turns at point, one at a time: forward with button 4, back with button 5. Then
     waits, at most STEP_TIMEOUT, until the picture in box (left, top, width, height; by default
     the 100-pixel square about point) has changed and holds still, as a scrolled column does
     once it has glided to its place; gives whether it did."""
@@ -127,10 +120,9 @@ def wheel(screen, point, turns, button=4, box=None):
     for _ in range(turns):
         xtest.fake_input(screen.xdisplay, X.ButtonPress, button)
         xtest.fake_input(screen.xdisplay, X.ButtonRelease, button)
-        screen.xdisplay.sync()
-        # Input pacing: turns a moment apart, as a wheel gives them; the picture is waited
-        # for below.
-        time.sleep(WHEEL_STEP)
+        # Each turn is a step of its own, taken before the next; the picture is waited for
+        # below.
+        screen.taken()
     deadline = time.monotonic() + STEP_TIMEOUT
     last = None
     while time.monotonic() < deadline:
