@@ -338,9 +338,7 @@ private slots:
         QFETCH(int, change);
         QVERIFY(addGrid());
         const QRectF lidRect(0, 0, 180, 170);
-        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
-                                                         QPen(Qt::black, 1));
-        lid->setZ(kColumns * kRows + 10);
+        ZSymbol *lid = lidSymbol(lidRect);
         m_fixture.stage()->appendSymbol(lid);
         ZStyleShape *lidShape = ZPageViewFixture::shapeOf(lid);
         QVERIFY(lidShape);
@@ -431,9 +429,7 @@ private slots:
     {
         QVERIFY(addGrid());
         const QRectF lidRect(0, 0, 180, 170);
-        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
-                                                         QPen(Qt::black, 1));
-        lid->setZ(kColumns * kRows + 10);
+        ZSymbol *lid = lidSymbol(lidRect);
         lid->setPosition(QPointF(kColumns * kCellWidth + 40, 0));
         m_fixture.stage()->appendSymbol(lid);
         ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
@@ -471,9 +467,7 @@ private slots:
     {
         QVERIFY(addGrid());
         const QRectF lidRect(0, 0, 180, 170);
-        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
-                                                         QPen(Qt::black, 1));
-        lid->setZ(kColumns * kRows + 10);
+        ZSymbol *lid = lidSymbol(lidRect);
         m_fixture.stage()->appendSymbol(lid);
         ZStylePainterRefit *refit = ZStylePainterRefit::forView(m_fixture.explorer());
         QVERIFY(refit);
@@ -517,9 +511,7 @@ private slots:
     {
         QVERIFY(addGrid());
         const QRectF lidRect(0, 0, 180, 170);
-        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(lidRect, QBrush(QColor(30, 90, 160)),
-                                                         QPen(Qt::black, 1));
-        lid->setZ(kColumns * kRows + 10);
+        ZSymbol *lid = lidSymbol(lidRect);
         m_fixture.stage()->appendSymbol(lid);
         // At zoom 2 a whole shape's picture (one pixel per unit) differs from the view's.
         const QPointF offset(100, 100);
@@ -554,6 +546,15 @@ private slots:
     }
 
 private:
+    // An opaque blue rectangle above every cell of the grid, not yet on the page.
+    static ZSymbol *lidSymbol(const QRectF &rect)
+    {
+        ZSymbol *lid = ZPageViewFixture::rectangleSymbol(rect, QBrush(QColor(30, 90, 160)),
+                                                         QPen(Qt::black, 1));
+        lid->setZ(kColumns * kRows + 10);
+        return lid;
+    }
+
     // The grid of 50 x 40 rectangles, each filled with its own colour and outlined.
     bool addGrid()
     {
