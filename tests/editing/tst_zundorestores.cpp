@@ -124,6 +124,7 @@ public:
         MultiHeadPointRemoved,
         MultiHeadPointInserted,
         SheetMarginInWorld,
+        SheetMarginAfterNarrowing,
     };
     Q_ENUM(Case)
 
@@ -167,6 +168,8 @@ private slots:
         QTest::newRow("point of a three-head arrow removed") << MultiHeadPointRemoved;
         QTest::newRow("point inserted into a three-head arrow") << MultiHeadPointInserted;
         QTest::newRow("margin of a world map sheet, then its extent") << SheetMarginInWorld;
+        QTest::newRow("sheet narrowed below its margin band, then a narrower margin")
+            << SheetMarginAfterNarrowing;
     }
 
     void undoRestores()
@@ -327,6 +330,28 @@ private slots:
                 const QRectF e = map->spatialPosition();
                 history().modifyItemAttribute(map, QStringLiteral("spatialPosition"),
                                               map->fittedExtent(e.translated(e.width() / 5, 0)));
+            };
+            break;
+        }
+        case SheetMarginAfterNarrowing: {
+            // A sheet resized narrower than its margin band leaves it no map area; a narrower
+            // margin then gives it one. Undo must bring the wide band back, though setting it
+            // on the narrow sheet would be refused.
+            ZSymbol *sheet =
+                placeShipped(kMapGuid, { { QStringLiteral("rect"), QRectF(0, 0, 400, 300) } });
+            QVERIFY(sheet);
+            auto *map = qobject_cast<ZMapStage *>(sheet->visual());
+            QVERIFY(map);
+            map->setMapMargin(40);
+            QCOMPARE(map->mapMargin(), 40.0);
+            h.undoStack()->clear();
+            tolerance = kSheetTolerance;
+            edits << [sheet] {
+                const QRectF r = sheet->editorRectOnSelf();
+                history().modifySymbolEditorRect(sheet, QRectF(r.x(), r.y(), 60, r.height()), 0);
+            } << [map] {
+                QVERIFY(!map->acceptsMapMargin(40));
+                history().modifyItemAttribute(map, QStringLiteral("mapMargin"), 10.0);
             };
             break;
         }

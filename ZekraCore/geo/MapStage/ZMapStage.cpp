@@ -560,6 +560,11 @@ void ZMapStage::setMapMargin(double margin)
     applyMapMargin(margin, true);
 }
 
+void ZMapStage::restoreMapMargin(double margin)
+{
+    applyMapMargin(margin, false);
+}
+
 void ZMapStage::applyMapMargin(double margin, bool followPlaces)
 {
     if (!std::isfinite(margin) || margin == m_mapMargins.left())
@@ -989,23 +994,37 @@ namespace {
 class ZSheetFitEditState : public ZPropertyEditState
 {
 public:
-    explicit ZSheetFitEditState(ZMapStage *sheet) : m_sheet(sheet) { m_before = statesOf(sheet); }
+    explicit ZSheetFitEditState(ZMapStage *sheet)
+        : m_sheet(sheet), m_marginBefore(sheet->mapMargin())
+    {
+        m_before = statesOf(sheet);
+    }
 
     void redone(bool first) override
     {
         if (first || !m_afterKept) {
-            if (m_sheet)
+            if (m_sheet) {
                 m_after = statesOf(m_sheet);
+                m_marginAfter = m_sheet->mapMargin();
+            }
             m_afterKept = true;
         } else {
+            restoreMargin(m_marginAfter);
             m_after.restore();
         }
     }
-    void undone() override { m_before.restore(); }
+    // The margin comes back even where the sheet's setter would refuse it now (the sheet was
+    // resized after the margin was set, so that it leaves no map area on the current size).
+    void undone() override
+    {
+        restoreMargin(m_marginBefore);
+        m_before.restore();
+    }
     void merged(const ZPropertyEditState &newer) override
     {
         if (const auto *other = dynamic_cast<const ZSheetFitEditState *>(&newer)) {
             m_after = other->m_after;
+            m_marginAfter = other->m_marginAfter;
             m_afterKept = other->m_afterKept;
         }
     }
@@ -1020,9 +1039,17 @@ private:
         return states;
     }
 
+    void restoreMargin(double margin) const
+    {
+        if (m_sheet && m_sheet->mapMargin() != margin)
+            m_sheet->restoreMapMargin(margin);
+    }
+
     QPointer<ZMapStage> m_sheet;
     ZPageMemberStates m_before;
     ZPageMemberStates m_after;
+    double m_marginBefore = 0;
+    double m_marginAfter = 0;
     bool m_afterKept = false;
 };
 

@@ -113,6 +113,11 @@ public:
     // False for a margin that is not finite or, on a stage with a size, one that leaves the
     // map no area (the sheet would show only its margin band).
     Q_INVOKABLE bool acceptsMapMargin(double margin) const;
+    // Puts back a margin the sheet had, as undo and redo do: unlike setMapMargin it refuses no
+    // finite margin, since the sheet may have been resized since so that the margin it had
+    // leaves no map area now, and the earlier state must still come back whole. The members
+    // do not follow; the caller puts the extent and their places back after it.
+    void restoreMapMargin(double margin);
     QColor marginColor() const { return m_marginColor; }
     void setMarginColor(const QColor &color);
     // (left, top, width - left - right, height - top - bottom) in stage units.
