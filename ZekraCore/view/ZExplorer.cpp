@@ -250,8 +250,8 @@ bool ZExplorer::hasRoomForPage() const
 
 void ZExplorer::fitAgainWithRoom(bool noEnlarge)
 {
-    // A fit of a view not yet laid out (a document opened at start before the window has its
-    // size) gives the smallest zoom, which a later resize would otherwise keep.
+    // A fit of a view with no room (its window without a size, as when a document opens at
+    // start) gives the smallest zoom, which the resize that gives it room would otherwise keep.
     m_fitWhenRoom = m_page && !hasRoomForPage();
     m_fitNoEnlarge = noEnlarge;
 }

@@ -163,9 +163,9 @@ public:
     // the tool are notified as by any view update. Nothing for null or the shown page.
     void setPageFittnessPosition(ZPage *page);
     // Fits the shown page into the view about the view centre (at most at zoom 1 with
-    // noEnlarge) and, with centre, centres it. A view without room for a page yet (not yet laid
-    // out) fits it to nothing: the page is then fitted again, centred, once the view has room,
-    // unless it is moved or zoomed before. So is a page that setPage shows.
+    // noEnlarge) and, with centre, centres it. A view without room for a page (its window
+    // without a size) fits it to nothing: the page is then fitted again, centred, when the view
+    // gets room, unless it is moved or zoomed in between. So is a page that setPage shows.
     void fitPage(bool noEnlarge, bool centre);
 
     // --- Zoom and offset ---

@@ -432,8 +432,11 @@ class Screen:
                 answered = self._pong(window, serial, time.monotonic() + STEP_TIMEOUT)
             except (error.BadWindow, error.BadDrawable):
                 answered = False
-        # The moment a hand leaves between two steps; the longer pause a hand would leave
-        # where no program told that it took the step.
+        # The ping's answer proves the program has taken the input; the pause that stays keeps
+        # steps apart in time as a hand does, because Qt Quick judges holds, clicks and drags
+        # by the time between events, which no answer of the program tells. Where no program
+        # answered, nothing proves the step taken, so the longer pause a hand would leave
+        # stands in; the caller then waits for the step's answer on the screen.
         time.sleep(pause if answered else max(pause, UNTOLD_PAUSE))
         return answered
 
@@ -478,7 +481,10 @@ class Screen:
         if self.last_press is not None:
             since, px, py = self.last_press
             if abs(px - x) <= DOUBLE_CLICK_DISTANCE and abs(py - y) <= DOUBLE_CLICK_DISTANCE:
-                # The press comes past the double-click interval of the one before it.
+                # The press comes past the double-click interval of the one before it. The
+                # program tells a double click from two clicks by the time between the presses
+                # alone, so only time can keep this press a click of its own; nothing is
+                # waited for that the program could report.
                 time.sleep(max(0.0, since + SEPARATE_CLICKS - time.monotonic()))
         self.move(x, y)
         xtest.fake_input(self.xdisplay, X.ButtonPress, 1)
@@ -531,14 +537,24 @@ class Screen:
         # when it has: the wait ends once that part of the screen has changed and holds still,
         # or after RAISE_REPAINT when the picture there stays the same (the window shows the
         # same as what covered it). What the window shows then is the caller's to wait for.
-        deadline = time.monotonic() + RAISE_REPAINT
+        self.changed_and_still(box, before, RAISE_REPAINT, RAISE_LOOK)
+
+    def changed_and_still(self, box, before, timeout, look=None):
+        """Waits until the picture in box (left, top, width, height) differs from before and is
+        the same in two looks look seconds apart (SETTLE_INTERVAL by default); gives whether it
+        did within timeout seconds."""
+        look = SETTLE_INTERVAL if look is None else look
+        deadline = time.monotonic() + timeout
         last = None
         while time.monotonic() < deadline:
             now = self.grab(box)
             if now != before and now == last:
-                return
+                return True
             last = now
-            time.sleep(RAISE_LOOK)
+            # The pause between two looks of this wait on the screen; the second look also
+            # proves the picture holds still, not caught half drawn.
+            time.sleep(look)
+        return False
 
     def _covered(self, window, box):
         """Whether a shown top-level window above window overlaps box (left, top, width,
@@ -714,6 +730,7 @@ def wait_for(condition, timeout, app):
         value = condition()
         if value:
             return value
+        # The pause between two looks of this condition wait, not a wait of its own.
         time.sleep(next(intervals))
     return None
 
@@ -746,6 +763,8 @@ def steady(measure, app, timeout=STEP_TIMEOUT, unlike=None, same=None):
         if wanted and held and now - last_at >= SETTLE_INTERVAL:
             return value
         last, last_at = value, now
+        # The pause between two looks of this condition wait; once a look finds the wanted
+        # value, the next comes SETTLE_INTERVAL later, which proves it holds still.
         time.sleep(SETTLE_INTERVAL if wanted else next(intervals))
     return None
 
@@ -892,7 +911,9 @@ def startup_mask_over(app):
     """Waits until the main window's start-up mask is over: STARTUP_MASK after start saw the
     window."""
     if app.shown_at is not None:
-        # Nothing on the screen shows the mask's end: the time since the window showed does.
+        # The mask is a time the program counts from its window's showing and it shows
+        # nothing, nor does it report its end: only the time since the window showed proves
+        # a press or a wheel turn now reaches the program rather than being dropped.
         time.sleep(max(0.0, app.shown_at + STARTUP_MASK - time.monotonic()))
 
 

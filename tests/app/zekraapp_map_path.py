@@ -36,11 +36,10 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
-    DRAG_HOLD, INPUT_PAUSE, SETTLE_INTERVAL, STEP_TIMEOUT, Screen, area_box, arguments,
+    DRAG_HOLD, INPUT_PAUSE, STEP_TIMEOUT, Screen, area_box, arguments,
     choose_tool, colour_box, fail, keys_to, make_document, near_box, other_windows,
     picture_changed, read_document, save_screenshot, start, steady, wait_for, wait_opened,
     window_box, window_opened)
@@ -123,15 +122,7 @@ def wheel(screen, point, turns, button=4, box=None):
         # Each turn is a step of its own, taken before the next; the picture is waited for
         # below.
         screen.taken()
-    deadline = time.monotonic() + STEP_TIMEOUT
-    last = None
-    while time.monotonic() < deadline:
-        picture = screen.grab(box)
-        if picture != before and picture == last:
-            return True
-        last = picture
-        time.sleep(SETTLE_INTERVAL)
-    return False
+    return screen.changed_and_still(box, before, STEP_TIMEOUT)
 
 
 def scroll_to_end_creator(screen, app, main, rectangle, find, missing, what):

@@ -30,7 +30,6 @@ bounded; the program and the peer are killed if they outlive them.
 """
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from zekraapp_e2e import (  # noqa: E402
@@ -188,8 +187,10 @@ def commands_path(program, peer_program, folders, output_folder, screen):
             if not wait_for(lambda: not other_windows(screen, app, main), STEP_TIMEOUT, app):
                 fail("Escape did not close the save reminder", app.end())
             # Nothing on the screen shows that no open follows: had the Cancel queued one, it
-            # would replace the page within this time, which the check below sees.
-            time.sleep(QUEUED_OPEN)
+            # would replace the page within QUEUED_OPEN, so the page is watched that long and
+            # the path fails as soon as it is replaced.
+            wait_for(lambda: violet_pixels(screen, main) < with_background - BACKGROUND_PIXELS,
+                     QUEUED_OPEN, app)
             if violet_pixels(screen, main) < with_background - BACKGROUND_PIXELS:
                 fail("the phone's document replaced the open one after Cancel", app.end())
 

@@ -314,8 +314,8 @@ private slots:
                      QPointF(pageSize.width() / 2, pageSize.height() / 2), 1e-9));
     }
 
-    // A page shown or fitted while the view has no room yet (a window not yet laid out) is
-    // fitted and centred once the view has room; a page zoomed meanwhile keeps its zoom.
+    // A page shown or fitted while the view has no room (its window without a size) is fitted
+    // and centred when the view gets room; a page zoomed in between keeps its zoom.
     void pageFittedOnceTheViewHasRoom_data()
     {
         QTest::addColumn<bool>("fitted");

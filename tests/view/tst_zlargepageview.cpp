@@ -546,7 +546,7 @@ private slots:
     }
 
 private:
-    // An opaque blue rectangle above every cell of the grid, not yet on the page.
+    // An opaque blue rectangle above every cell of the grid; the caller puts it on the page.
     static ZSymbol *lidSymbol(const QRectF &rect)
     {
         ZSymbol *lid = ZPageViewFixture::rectangleSymbol(rect, QBrush(QColor(30, 90, 160)),
